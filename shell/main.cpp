@@ -1,0 +1,7 @@
+#include "shell/talvor_app.h"
+
+int main(int argc, char** argv) {
+  CTalvorApp app;
+  app.InitInstance(argc, argv);
+  return app.ExitInstance();
+}

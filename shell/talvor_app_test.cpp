@@ -1,0 +1,182 @@
+#include "shell/talvor_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/trace_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CommandLine, ArgumentsCountByPosition) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string design, report, log;
+    int32_t unit;
+  };
+  const Case cases[] = {
+      {{}, "", "QexResources.txt", "", 160},
+      {{"d.txt"}, "d.txt", "QexResources.txt", "", 160},
+      {{"d.txt", "r.txt"}, "d.txt", "r.txt", "", 160},
+      {{"d.txt", ""}, "d.txt", "", "", 160},
+      {{"d.txt", "r.txt", "l.txt", "12"}, "d.txt", "r.txt", "l.txt", 12},
+      {{"d.txt", "r.txt", "l.txt", "x7"}, "d.txt", "r.txt", "l.txt", 0},
+      {{"d.txt", "r.txt", "l.txt", "7x", "extra"}, "d.txt", "r.txt", "l.txt", 7},
+      {{"-d.txt", "--r.txt"}, "d.txt", "-r.txt", "", 160},
+      {{"/abs/d.txt", "/abs/r.txt"}, "/abs/d.txt", "/abs/r.txt", "", 160},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"talvor"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(argv));
+    CCommandLineInfoEx info;
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data(), info);
+    EXPECT_EQ(info.m_strFileName, c.design);
+    EXPECT_EQ(info.m_reportFileName, c.report);
+    EXPECT_EQ(info.m_logFileName, c.log);
+    EXPECT_EQ(info.m_unitNumber, c.unit);
+    EXPECT_EQ(info.m_argumentCount, static_cast<int32_t>(c.args.size()));
+  }
+}
+
+TEST(ProgressSink, IsInertAndUncounted) {
+  X_IProgressNotify2 sink;
+  void* out = nullptr;
+  EXPECT_EQ(sink.QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(sink.AddRef(), 0u);
+  EXPECT_EQ(sink.Release(), 0u);
+  EXPECT_TRUE(sink.SetRange(5) && sink.SetPosition(1) && sink.Step() && sink.Finish());
+}
+
+// A configuration that reports fixed figures, and a build entry double that
+// records what the run handed it.
+class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQexConfigSetup {
+ public:
+  virtual ~FakeConfig() { ++destroyed; }
+  bool GetResourceUsage(uint32_t used[3], uint32_t available[3]) override {
+    WriteLog("figures asked\n");
+    const uint32_t u[3] = {12345, 4000000000u, 7}, a[3] = {40300, 33554432, 49152};
+    for (int i = 0; i < 3; ++i) used[i] = u[i], available[i] = a[i];
+    return true;
+  }
+  static inline int destroyed = 0;
+};
+
+struct EntryCall {
+  bool succeed = true;
+  int32_t presetDspCount = -1, unitId = -1;
+  std::string text;
+  bool textHasTwoNuls = false;
+  int calls = 0;
+} g_entry;
+
+bool FakeBuild(int32_t preset, int32_t unit, const char* text, LoadErrorRecord* record,
+               IProgressNotify2* sink, Ref<IQexConfigSetup>* out) {
+  ++g_entry.calls;
+  g_entry.presetDspCount = preset;
+  g_entry.unitId = unit;
+  g_entry.text = text;
+  g_entry.textHasTwoNuls = text[g_entry.text.size()] == '\0' && text[g_entry.text.size() + 1] == '\0';
+  EXPECT_NE(record, nullptr);
+  EXPECT_NE(sink, nullptr);
+  WriteLog("building %s\n", "now");
+  if (!g_entry.succeed) return false;
+  return CreateObject<RCObject2<FakeConfig>>(NullStruct{}, out);
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("talvor_app_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    g_entry = {};
+    FakeConfig::destroyed = 0;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static std::string Read(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  int Run(std::vector<std::string> args) {
+    std::vector<const char*> argv{"talvor"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    CTalvorApp app(&FakeBuild);
+    EXPECT_FALSE(app.InitInstance(static_cast<int>(argv.size()), argv.data()));
+    return app.ExitInstance();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RunTest, SuccessWritesThreeReportLinesAndTheLog) {
+  std::ofstream(Path("d.txt"), std::ios::binary) << "[MISC]\nDSP=1;\n";
+  EXPECT_EQ(Run({Path("d.txt"), Path("r.txt"), Path("l.txt"), "161"}), 0);
+  EXPECT_EQ(Read(Path("r.txt")), "CORE_BUILD=1234\nDSP=12345/40300\nDELAY=4000000000/33554432\n");
+  EXPECT_EQ(Read(Path("l.txt")), "building now\nfigures asked\n");
+  EXPECT_EQ(g_entry.presetDspCount, 0);
+  EXPECT_EQ(g_entry.unitId, 161);
+  EXPECT_EQ(g_entry.text, "[MISC]\nDSP=1;\n");
+  EXPECT_TRUE(g_entry.textHasTwoNuls);
+  EXPECT_EQ(FakeConfig::destroyed, 1) << "the configuration is released after the report";
+}
+
+TEST_F(RunTest, FailuresGiveTheirExitCodesAndLeaveTheRightFiles) {
+  std::ofstream(Path("d.txt")) << "x";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool succeed;
+    int exitCode;
+    bool reportExists;
+    int entryCalls;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, true, -1, false, 0},
+      {"missing design", {Path("nope.txt"), Path("r.txt")}, true, -1, false, 0},
+      {"design is a folder", {dir_.string(), Path("r.txt")}, true, -1, false, 0},
+      {"report in missing folder", {Path("d.txt"), Path("no/r.txt")}, true, -2, false, 0},
+      {"log in missing folder", {Path("d.txt"), Path("r.txt"), Path("no/l.txt")}, true, -3, true, 0},
+      {"build fails", {Path("d.txt"), Path("r.txt"), Path("l.txt")}, false, 1, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("r.txt"));
+    g_entry = {};
+    g_entry.succeed = c.succeed;
+    EXPECT_EQ(Run(c.args), c.exitCode);
+    EXPECT_EQ(fs::exists(Path("r.txt")), c.reportExists);
+    if (c.reportExists) {
+      EXPECT_EQ(fs::file_size(Path("r.txt")), 0u);
+    }
+    EXPECT_EQ(g_entry.calls, c.entryCalls);
+  }
+  EXPECT_EQ(Read(Path("l.txt")), "building now\n") << "the failed build's diagnostics stay in the log";
+}
+
+TEST_F(RunTest, EmptyDesignIsReadAndEmptyReportNameMeansCalcResult) {
+  std::ofstream(Path("empty.txt"));
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  int code = Run({"empty.txt", ""});
+  fs::current_path(cwd);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(g_entry.text, "");
+  EXPECT_TRUE(g_entry.textHasTwoNuls);
+  EXPECT_TRUE(fs::exists(dir_ / "calc_result.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "QexResources.txt"));
+}
+
+}  // namespace

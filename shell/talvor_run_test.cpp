@@ -1,0 +1,56 @@
+// Runs the shipped binary the way a user does and checks what the shell sees.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TalvorBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("talvor_run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Exit status as the shell reports it (0..255).
+  int Run(const std::string& args) {
+    std::string cmd = "cd '" + dir_.string() + "' && '" TALVOR_BINARY "' " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TalvorBinary, ExitCodesAsTheShellSeesThem) {
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n";
+  EXPECT_EQ(Run(""), 255);
+  EXPECT_TRUE(fs::is_empty(dir_ / "d.txt") == false);
+  EXPECT_FALSE(fs::exists(dir_ / "QexResources.txt"));
+  EXPECT_EQ(Run("missing.txt"), 255);
+  EXPECT_EQ(Run("d.txt no/r.txt"), 254);
+  EXPECT_EQ(Run("d.txt r.txt no/l.txt"), 253);
+  EXPECT_TRUE(fs::exists(dir_ / "r.txt"));
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+}
+
+TEST_F(TalvorBinary, AbsolutePathsWork) {
+  std::ofstream(dir_ / "d.txt") << "";
+  std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
+  // An empty design never builds: exit 1 and an empty report at the absolute path.
+  EXPECT_EQ(Run("'" + d + "' '" + r + "'"), 1);
+  EXPECT_TRUE(fs::exists(r));
+  EXPECT_EQ(fs::file_size(r), 0u);
+}
+
+}  // namespace
