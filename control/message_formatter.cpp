@@ -209,7 +209,8 @@ class MessageFormatter_Threshold : public MessageFormatter_RawFloat {
 
 class MessageFormatter_Freq : public MessageFormatter_RawFloat {
  public:
-  explicit MessageFormatter_Freq(IUAP_Analog* param) : MessageFormatter_RawFloat(param, "%6.1fHz") {}
+  explicit MessageFormatter_Freq(IUAP_Analog* param)
+      : MessageFormatter_RawFloat(param, "%6.1fHz") {}
 };
 
 class MessageFormatter_RawInteger : public MessageFormatter_Base {

@@ -68,8 +68,8 @@ class MessageListListDummy : public RCObjectRootEx<RCObjectSingleThreadModel>,
   bool GetList(uint32_t, Ref<IMessageList>*) override { return false; }
 };
 
-RCObject2WithoutDeleting<MessageListDummy> g_dummyList;
-RCObject2WithoutDeleting<MessageListListDummy> g_dummyListList;
+constinit RCObject2WithoutDeleting<MessageListDummy> g_dummyList;
+constinit RCObject2WithoutDeleting<MessageListListDummy> g_dummyListList;
 
 template <class I>
 bool MakeList(const char* const* texts, int32_t count, Ref<I>* out) {

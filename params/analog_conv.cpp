@@ -55,10 +55,13 @@ class CnvLogBase : public CnvAnalogBase {
  public:
   // The divisor is 65536, not 65535: step 0xFFFF falls just short of max.
   CnvLogBase(float min, float max, float resolution, int32_t precedence)
-      : CnvAnalogBase(min, max, resolution, precedence),
-        k_(static_cast<float>(
-            std::log10(static_cast<Extended>(static_cast<float>(static_cast<Extended>(max) / min))) /
-            65536.0L)) {}
+      : CnvAnalogBase(min, max, resolution, precedence), k_(ExponentFactor(min, max)) {}
+
+ private:
+  static float ExponentFactor(float min, float max) {
+    float ratio = static_cast<float>(static_cast<Extended>(max) / min);
+    return static_cast<float>(std::log10(static_cast<Extended>(ratio)) / 65536.0L);
+  }
 
  protected:
   float k_;

@@ -372,31 +372,32 @@ using CPPSurroundPlaybackSource = CPPListOf<kSurroundPlaybackSource, 4>;
 using CPPSurroundPlaybackChannel = CPPListOf<kSurroundPlaybackChannel, 8>;
 using CPPOnOffAuto = CPPListOf<kOnOffAuto, 3>;
 
-// The singletons, in table order.
-RCObject2WithoutDeleting<CPPList1stChar> g_inputLRM(kListLRM, 3);
-RCObject2WithoutDeleting<CPPList1stChar> g_inputLRMS(kListLRMS, 4);
-RCObject2WithoutDeleting<CPPTime> g_time;
-RCObject2WithoutDeleting<CPPDelaySample> g_delaySample;
-RCObject2WithoutDeleting<CPPSigGenType> g_sigGenType;
-RCObject2WithoutDeleting<CPPFilterType> g_filterType;
-RCObject2WithoutDeleting<CPPMeterType> g_meterType;
-RCObject2WithoutDeleting<CPPInputTypeSel> g_inputTypeSel;
-RCObject2WithoutDeleting<CPPFastSlow> g_fastSlow;
-RCObject2WithoutDeleting<CPPCrsovrType> g_crsovrType;
-RCObject2WithoutDeleting<CPPSelectOnOff> g_selectOnOff;
-RCObject2WithoutDeleting<CPPOppositeOnOff> g_oppositeOnOff;
-RCObject2WithoutDeleting<CPPBitmappedOnOff> g_bitmappedOnOff;
-RCObject2WithoutDeleting<CPPSelector> g_selector;
-RCObject2WithoutDeleting<CPPPercent> g_percent;
-RCObject2WithoutDeleting<CPPSurroundInputSrcs> g_surroundInputSrcs;
-RCObject2WithoutDeleting<CPPSurroundInputTypes> g_surroundInputTypes;
-RCObject2WithoutDeleting<CPPSurroundRoomTypes> g_surroundRoomTypes;
-RCObject2WithoutDeleting<CPPSurroundMasterFader> g_surroundMasterFader;
-RCObject2WithoutDeleting<CPPSurroundUnknown1> g_surroundUnknown1;
-RCObject2WithoutDeleting<CPPSurroundUnknown2> g_surroundUnknown2;
-RCObject2WithoutDeleting<CPPSurroundPlaybackSource> g_surroundPlaybackSource;
-RCObject2WithoutDeleting<CPPSurroundPlaybackChannel> g_surroundPlaybackChannel;
-RCObject2WithoutDeleting<CPPOnOffAuto> g_onOffAuto;
+// The singletons, in table order; built at compile time so that descriptor
+// tables and other static initialisers may use them in any order.
+constinit RCObject2WithoutDeleting<CPPList1stChar> g_inputLRM(kListLRM, 3);
+constinit RCObject2WithoutDeleting<CPPList1stChar> g_inputLRMS(kListLRMS, 4);
+constinit RCObject2WithoutDeleting<CPPTime> g_time;
+constinit RCObject2WithoutDeleting<CPPDelaySample> g_delaySample;
+constinit RCObject2WithoutDeleting<CPPSigGenType> g_sigGenType;
+constinit RCObject2WithoutDeleting<CPPFilterType> g_filterType;
+constinit RCObject2WithoutDeleting<CPPMeterType> g_meterType;
+constinit RCObject2WithoutDeleting<CPPInputTypeSel> g_inputTypeSel;
+constinit RCObject2WithoutDeleting<CPPFastSlow> g_fastSlow;
+constinit RCObject2WithoutDeleting<CPPCrsovrType> g_crsovrType;
+constinit RCObject2WithoutDeleting<CPPSelectOnOff> g_selectOnOff;
+constinit RCObject2WithoutDeleting<CPPOppositeOnOff> g_oppositeOnOff;
+constinit RCObject2WithoutDeleting<CPPBitmappedOnOff> g_bitmappedOnOff;
+constinit RCObject2WithoutDeleting<CPPSelector> g_selector;
+constinit RCObject2WithoutDeleting<CPPPercent> g_percent;
+constinit RCObject2WithoutDeleting<CPPSurroundInputSrcs> g_surroundInputSrcs;
+constinit RCObject2WithoutDeleting<CPPSurroundInputTypes> g_surroundInputTypes;
+constinit RCObject2WithoutDeleting<CPPSurroundRoomTypes> g_surroundRoomTypes;
+constinit RCObject2WithoutDeleting<CPPSurroundMasterFader> g_surroundMasterFader;
+constinit RCObject2WithoutDeleting<CPPSurroundUnknown1> g_surroundUnknown1;
+constinit RCObject2WithoutDeleting<CPPSurroundUnknown2> g_surroundUnknown2;
+constinit RCObject2WithoutDeleting<CPPSurroundPlaybackSource> g_surroundPlaybackSource;
+constinit RCObject2WithoutDeleting<CPPSurroundPlaybackChannel> g_surroundPlaybackChannel;
+constinit RCObject2WithoutDeleting<CPPOnOffAuto> g_onOffAuto;
 
 }  // namespace
 
@@ -423,7 +424,7 @@ bool CPPList1stChar::Parse(const char* text, int32_t len, int32_t* value) {
   return true;
 }
 
-ICustomParamParser* const CustomParamParserTable[kCustomParamParserCount] = {
+constinit ICustomParamParser* const CustomParamParserTable[kCustomParamParserCount] = {
     &g_inputLRM,           &g_inputLRMS,          &g_time,
     &g_delaySample,        &g_sigGenType,         &g_filterType,
     &g_meterType,          &g_inputTypeSel,       &g_fastSlow,

@@ -9,7 +9,7 @@ class PresetDefault : public RCObjectRootEx<RCObjectSingleThreadModel>, public I
   virtual ~PresetDefault() = default;
 };
 
-RCObject2WithoutDeleting<PresetDefault> g_presetDefault;
+constinit RCObject2WithoutDeleting<PresetDefault> g_presetDefault;
 
 }  // namespace
 
