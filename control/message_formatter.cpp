@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/block_pool.h"
 #include "config/trace_log.h"
 #include "control/message_list.h"
 #include "framework/rc_object.h"
@@ -238,9 +239,13 @@ class MessageFormatter_Text : public MessageFormatter_Base {
   std::string text_;
 };
 
-// One item of a list, cut to whatever room there is.
+// One item of a list, cut to whatever room there is. Made in numbers (one
+// per list entry shown), so its storage comes from a free list.
 class MessageFormatter_Text2 : public MessageFormatter_Base {
  public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
+
   MessageFormatter_Text2(IMessageList* list, int32_t index) : list_(list), index_(index) {}
 
   bool Format(char* buffer, int32_t capacity, int32_t* length) override {
@@ -255,6 +260,13 @@ class MessageFormatter_Text2 : public MessageFormatter_Base {
   Ref<IMessageList> list_;
   int32_t index_;
 };
+
+constinit BlockPool<sizeof(RCObject2<MessageFormatter_Text2, NullStruct>)> g_text2Pool;
+
+void* MessageFormatter_Text2::operator new(std::size_t size) { return g_text2Pool.Allocate(size); }
+void MessageFormatter_Text2::operator delete(void* block, std::size_t size) {
+  g_text2Pool.Free(block, size);
+}
 
 class MessageFormatter_TextList : public MessageFormatter_Base {
  public:

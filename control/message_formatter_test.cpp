@@ -215,6 +215,13 @@ TEST(MessageFormatter, TextsAndLists) {
   EXPECT_FALSE(CreateMessageFormatterText2(list.get(), 3, &none));
   EXPECT_FALSE(CreateMessageFormatterText2(nullptr, 0, &none));
   EXPECT_FALSE(none);
+
+  // A freed item formatter's block goes to the next one.
+  IMessageFormatter* freed = sweep.get();
+  sweep.Reset();
+  ASSERT_TRUE(CreateMessageFormatterText2(list.get(), 0, &sweep));
+  EXPECT_EQ(sweep.get(), freed);
+  EXPECT_EQ(Render(sweep.get(), 10), "Sine");
 }
 
 TEST(MessageFormatter, SharedNullAndTitles) {
