@@ -159,7 +159,7 @@ TEST(ConfigTextCursor, ReadFloat) {
       {"+7.0,", true, 7.0f, ","},
       {".5", true, 0.5f, ""},
       {"-.25", true, -0.25f, ""},
-      {". x", true, 0.0f, " x"},  // a lone point reads as 0, as a lone sign does
+      {".;", true, 0.0f, ";"},  // a lone point reads as 0, as a lone sign does
       {"1e5", false, 0.0f, "1e5"},
       {"1.5e3", false, 0.0f, "1.5e3"},
       {"3.x", false, 0.0f, "3.x"},

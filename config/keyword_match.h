@@ -45,6 +45,39 @@ struct KeywordCandidate {
   }
 };
 
+// The walk shared by the module-type tables, the card table and the
+// descriptor tables: rows whose alias string may start with a nesting mark,
+// '+' opening a group and '-' closing it (the mark is not part of the forms).
+// Only rows at depth 0 are tried: with plainRows the unmarked and '-' rows,
+// otherwise the '+' rows; a negative depth ends the walk and a null alias is
+// skipped. An exact form wins at once, else the first row the word prefixes;
+// -1 when none. aliasOf(row) gives a row's alias string.
+template <class Row, class AliasOf>
+int32_t LookupKeyword(const Row* rows, int32_t count, const char* word, bool plainRows,
+                      AliasOf aliasOf) {
+  int32_t depth = 0;
+  int32_t best = -1;
+  int32_t bestScore = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* alias = aliasOf(rows[i]);
+    if (!alias) continue;
+    int32_t mark = *alias == '+' ? 1 : *alias == '-' ? -1 : 0;
+    if (mark != 0) ++alias;
+    bool candidate = depth == 0 && (plainRows ? mark <= 0 : mark > 0);
+    if (candidate) {
+      int32_t matched = 0;
+      if (MatchAlias(alias, word, &matched)) return i;
+      if (matched > 0 && matched > bestScore) {
+        best = i;
+        bestScore = matched;
+      }
+    }
+    depth += mark;
+    if (depth < 0) break;
+  }
+  return best;
+}
+
 // The two tables the on/off and mono/stereo readers use.
 extern const char* const kOnOffKeywords[2];
 extern const char* const kMonoStereoKeywords[2];

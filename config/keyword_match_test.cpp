@@ -84,6 +84,35 @@ TEST(ParseDigits, WholeOrLeadingDigits) {
   }
 }
 
+TEST(LookupKeyword, NestedGroupsAndPlainRows) {
+  struct Row {
+    const char* alias;
+    int payload;
+  };
+  const Row rows[] = {
+      {"GAIN", 1},    {"+BAND", 2}, {"FREQ", 3}, {"-END", 4},
+      {nullptr, 5},   {"GATE", 6},  {"+SUB", 7}, {"GAINX", 8}, {"-", 9}, {"FRE", 10},
+  };
+  auto alias = [](const Row& r) { return r.alias; };
+  struct Case {
+    const char* word;
+    bool plain;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {"GAIN", true, 0},  {"GA", true, 0},     {"GAT", true, 5},  {"FR", true, 9},
+      {"END", true, -1},  {"BAND", true, -1},  {"BAND", false, 1}, {"SUB", false, 6},
+      {"GAINX", true, -1}, {"FREQ", false, -1}, {"FREQ", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + (c.plain ? " plain" : " group"));
+    EXPECT_EQ(LookupKeyword(rows, 10, c.word, c.plain, alias), c.index);
+  }
+  const Row closing[] = {{"-UP", 1}, {"LATER", 2}};
+  EXPECT_EQ(LookupKeyword(closing, 2, "LATER", true, alias), -1) << "a negative depth ends the walk";
+  EXPECT_EQ(LookupKeyword(closing, 2, "UP", true, alias), 0);
+}
+
 TEST(KeywordCandidate, TakesEqualOrBetterScores) {
   KeywordCandidate a{1, 2, 5};
   a.Take({3, 4, 4});
