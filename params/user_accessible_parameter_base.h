@@ -101,21 +101,21 @@ class UserAccessibleParameter
   bool pendingFlag_ = false;
 };
 
-// Listeners may go while they are being called (the contract says they must
-// not, but a parameter must not crash when one does): walk by index and hold
-// each one for the length of its call.
+// Listeners may come and go while they are being called (the contract says
+// they must not, but a parameter must not crash or skip one when they do):
+// each pass walks a copy of the list that holds every listener it calls.
 template <class F>
 void UserAccessibleParameter::ForEachFeedbackListener(F&& call) {
-  for (std::size_t i = 0; i < feedbackListeners_.size(); ++i) {
-    Ref<IFeedbackToAction> listener = feedbackListeners_[i];
-    call(listener.get());
-  }
+  if (feedbackListeners_.empty()) return;
+  const std::vector<Ref<IFeedbackToAction>> listeners = feedbackListeners_;
+  for (const Ref<IFeedbackToAction>& listener : listeners) call(listener.get());
 }
 
 template <class F>
 bool UserAccessibleParameter::FindInChangeListeners(F&& ask) {
-  for (std::size_t i = 0; i < changeListeners_.size(); ++i) {
-    ChangeListener entry = changeListeners_[i];
+  if (changeListeners_.empty()) return false;
+  const std::vector<ChangeListener> listeners = changeListeners_;
+  for (const ChangeListener& entry : listeners) {
     if (ask(entry.listener.get(), entry.cookie)) return true;
   }
   return false;
