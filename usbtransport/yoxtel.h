@@ -22,6 +22,10 @@ enum USBNotifyCode {
   NotifyRxAvailable = 0x4000000,
 };
 
+// Runs on the library's worker thread for finished transactions and received
+// packets, and on the thread that called SetCallback when the device opens.
+// It may collect packets with GetNextFinishedPacket and GetNextRxPacket; from
+// the worker thread, DestroyUSB fails and CreateUSB returns null.
 typedef void (*USBNotifyCallback)(int32_t code);
 
 YOXTEL_API void* CreateUSB(void);
