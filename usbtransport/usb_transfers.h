@@ -42,7 +42,8 @@ class IUSBTransfers {
   // failed or was aborted.
   virtual int32_t FinishTransfer(USBPipe pipe) = 0;
 
-  // Cancels the pipe's outstanding transfer, if any.
+  // Cancels the pipe's outstanding transfer, if any, and returns once it has
+  // ended, so that FinishTransfer can follow at once.
   virtual void AbortPipe(USBPipe pipe) = 0;
 };
 
