@@ -1,6 +1,5 @@
 #include "io/io_card.h"
 
-#include <cctype>
 #include <span>
 #include <string>
 
