@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "build/terminal_interfaces.h"
 #include "framework/rc_object.h"
 
 class ConfigTextCursor;
@@ -20,8 +21,6 @@ struct IProcObjBuilder;
 struct IWorkMemoryAllocator;
 struct IProcTableBuilder;
 struct IProcTableWriter;
-struct IEnumInputTerminal;
-struct IEnumOutputTerminal;
 
 struct IModuleBase : IUnknown {
   virtual const char* GetName() = 0;

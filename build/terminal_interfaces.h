@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "config/enumerator.h"
 #include "framework/rc_object.h"
 
 struct IModuleBase;
@@ -25,15 +26,8 @@ inline constexpr IID IID_IInputTerminal = {0x4E92B0A7, 0x1C3D, 0x4A86,
 inline constexpr IID IID_IOutputTerminal = {0xD07A5E3C, 0x8F21, 0x4B6D,
                                             {0xA4, 0x9E, 0x31, 0xC7, 0xF2, 0xB0, 0x6D, 0x92}};
 
-template <class T>
-struct IEnumTerminal : IUnknown {
-  virtual HRESULT Next(uint32_t count, Ref<T>* items, uint32_t* fetched) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Skip(uint32_t n) = 0;
-  virtual HRESULT Clone(Ref<IEnumTerminal<T>>* out) = 0;
-};
-struct IEnumInputTerminal : IEnumTerminal<IInputTerminal> {};
-struct IEnumOutputTerminal : IEnumTerminal<IOutputTerminal> {};
+using IEnumInputTerminal = IEnumXXX<IInputTerminal>;
+using IEnumOutputTerminal = IEnumXXX<IOutputTerminal>;
 
 struct ITerminal : IUnknown {
   virtual int32_t IsOutput() = 0;

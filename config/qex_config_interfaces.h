@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "config/enumerator.h"
 #include "framework/rc_object.h"
 
 struct CalendarTime;
@@ -17,7 +18,6 @@ struct ICustomParamParser;
 struct IUserAccessibleParameter;
 struct IAction;
 struct ILinkTable;
-struct IEnumLinkTables;
 struct IIOCard;
 struct IGlobalChannelMapper;
 struct ISpeakerEQParamSet;
@@ -60,7 +60,7 @@ struct IQexConfigSetup : IQexConfiguration {
   virtual bool FindPreset(const char* name, Ref<IAction>* out) = 0;
   virtual bool FindParamset(const char* name, Ref<IUnknown>* out) = 0;
   virtual bool FindLinkTable(int32_t key, Ref<ILinkTable>* out) = 0;
-  virtual bool EnumLinkTables(Ref<IEnumLinkTables>* out) = 0;
+  virtual bool EnumLinkTables(Ref<IEnumXXX<ILinkTable>>* out) = 0;
   virtual bool GetCard(uint32_t index, Ref<IIOCard>* out) = 0;
   virtual bool GetCardInSlot(int32_t slot, Ref<IIOCard>* out) = 0;
   virtual bool GetGpioPort(const char* reference, Ref<IUnknown>* out) = 0;

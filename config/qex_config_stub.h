@@ -30,7 +30,7 @@ class QexConfigSetupStub : public IQexConfigSetup {
   bool FindPreset(const char*, Ref<IAction>*) override { return false; }
   bool FindParamset(const char*, Ref<IUnknown>*) override { return false; }
   bool FindLinkTable(int32_t, Ref<ILinkTable>*) override { return false; }
-  bool EnumLinkTables(Ref<IEnumLinkTables>*) override { return false; }
+  bool EnumLinkTables(Ref<IEnumXXX<ILinkTable>>*) override { return false; }
   bool GetCard(uint32_t, Ref<IIOCard>*) override { return false; }
   bool GetCardInSlot(int32_t, Ref<IIOCard>*) override { return false; }
   bool GetGpioPort(const char*, Ref<IUnknown>*) override { return false; }
