@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "config/config_text_cursor.h"
+#include "config/name.h"
 #include "config/trace_log.h"
 #include "io/card_host.h"
 #include "io/global_channel_mapper.h"
@@ -26,9 +28,8 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
     if (host_) host_->AttachCard(nullptr);
   }
 
-  bool SetName(IName2*) override {
-    // Cards keep their name provider once names are part of the model; no
-    // reader of the card's name exists yet.
+  bool SetName(IName2* name) override {
+    name_ = name;
     return true;
   }
 
@@ -66,6 +67,7 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
  private:
   IOCardId id_;
   Ref<ICardHost> host_;
+  Ref<IName2> name_;
 };
 
 class IOCard_Audio : public IOCard<IIOCardAudio> {
@@ -260,60 +262,18 @@ bool CreateAudioCard(uint32_t unit, uint32_t slot, const char* text, Ref<IIOCard
   return false;
 }
 
-bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-// Blanks and '#' comment lines in front of the text, as the design reader
-// skips them at the top level of a statement.
-const char* SkipBlanks(const char* p, const char* end) {
-  while (p < end) {
-    if (*p == '#') {
-      while (p < end && *p != '\n' && *p != '\r') ++p;
-    } else if (IsBlank(*p)) {
-      ++p;
-    } else {
-      break;
-    }
-  }
-  return p;
-}
-
 // The GPIO card's keyword, written bare or inside one bracket group of any
 // kind: the inside of the group when the text starts with one, else the
-// text, without leading and trailing blanks. Quoted strings and nested
-// groups are passed whole while the closing bracket is searched; an unclosed
-// group leaves nothing.
+// text, without leading and trailing blanks. An unclosed group leaves
+// nothing.
 std::string GpioCardKeyword(const char* text) {
-  const char* begin = text;
-  const char* end = text + std::char_traits<char>::length(text);
-  const char* p = SkipBlanks(begin, end);
-  if (p < end && (*p == '(' || *p == '{' || *p == '[')) {
-    std::string closers;
-    const char* inner = p + 1;
-    const char* q = inner;
-    for (;; ++q) {
-      if (q >= end) return {};
-      char c = *q;
-      if (c == '"') {
-        for (++q; q < end && *q != '"'; ++q) {
-          if (*q == '\\' && q + 1 < end) ++q;
-        }
-        if (q >= end) return {};
-      } else if (c == '(' || c == '{' || c == '[') {
-        closers.push_back(c == '(' ? ')' : c == '{' ? '}' : ']');
-      } else if (!closers.empty() && c == closers.back()) {
-        closers.pop_back();
-      } else if (closers.empty() && c == (*p == '(' ? ')' : *p == '{' ? '}' : ']')) {
-        break;
-      }
-    }
-    begin = inner;
-    end = q;
-  } else {
-    begin = p;
-  }
-  while (begin < end && IsBlank(*begin)) ++begin;
-  while (end > begin && IsBlank(end[-1])) --end;
-  return std::string(begin, end);
+  ConfigTextCursor cursor(text, true);
+  char opening = 0;
+  ConfigTextCursor inner;
+  if (cursor.ReadGroup(&opening, &inner)) cursor.Assign(inner);
+  std::string keyword;
+  cursor.GetTrimmedText(&keyword);
+  return keyword;
 }
 
 bool CreateGpioCard(uint32_t unit, uint32_t slot, const char* text, Ref<IIOCard>* out) {

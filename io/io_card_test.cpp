@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/name.h"
 #include "config/trace_log.h"
 #include "io/card_host.h"
 
@@ -343,6 +344,40 @@ TEST(IOCard, HostCarriesCommandsAndIsLeftOnFinalRelease) {
     ASSERT_EQ(host->attached.size(), 2u);
     EXPECT_EQ(host->attached[1], nullptr);
     EXPECT_EQ(host->RefCount(), 1) << "the card dropped its host";
+  }
+}
+
+class FixedTestName : public RCObjectRootEx<RCObjectSingleThreadModel>,
+                      public InterfaceImpl<IName2> {
+ public:
+  uint8_t GetFlag(uint32_t) override { return 1; }
+  int32_t GetName(uint32_t, char* buffer, int32_t size) override {
+    if (size < 1) return -1;
+    buffer[0] = '\0';
+    return 0;
+  }
+};
+
+TEST(IOCard, KeepsTheLastNameProvider) {
+  Ref<IName2> first, second;
+  ASSERT_TRUE(CreateObject<RCObject2Ex<FixedTestName>>(NullStruct{}, &first));
+  ASSERT_TRUE(CreateObject<RCObject2Ex<FixedTestName>>(NullStruct{}, &second));
+  auto count = [](const Ref<IName2>& n) {
+    return static_cast<FixedTestName*>(n.get())->RefCount();
+  };
+  for (const char* text : {"COBRANET16", "GPIO"}) {
+    SCOPED_TRACE(text);
+    {
+      Ref<IIOCard> card;
+      ASSERT_TRUE(CreateIOCard(160, 8, text[0] == 'G' ? kGpioCardKind : kAudioCardKind, text,
+                               &card));
+      EXPECT_TRUE(card->SetName(first.get()));
+      EXPECT_EQ(count(first), 2);
+      EXPECT_TRUE(card->SetName(second.get()));
+      EXPECT_EQ(count(first), 1) << "the earlier provider is let go";
+      EXPECT_EQ(count(second), 2);
+    }
+    EXPECT_EQ(count(second), 1);
   }
 }
 
