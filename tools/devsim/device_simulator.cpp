@@ -193,12 +193,19 @@ DeviceSimulator::~DeviceSimulator() { Stop(); }
 
 bool DeviceSimulator::Start() {
   if (thread_.joinable()) return true;
-  auto discovery = std::make_unique<DiscoveryEndpoint>(
-      config_.devices, [this](ReceivedRequest request) { Record(std::move(request)); });
-  if (!discovery->Open(config_.bindAddress, config_.discoveryPort)) return false;
-  discoveryPort_ = discovery->Port();
   endpoints_.clear();
-  endpoints_.push_back(std::move(discovery));
+  uint16_t port = config_.discoveryPort;
+  for (uint32_t address : config_.bindAddresses) {
+    auto discovery = std::make_unique<DiscoveryEndpoint>(
+        config_.devices, [this](ReceivedRequest request) { Record(std::move(request)); });
+    if (!discovery->Open(address, port)) {
+      endpoints_.clear();
+      return false;
+    }
+    port = discovery->Port();
+    endpoints_.push_back(std::move(discovery));
+  }
+  discoveryPort_ = port;
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) return false;
   stop_ = false;

@@ -52,8 +52,11 @@ std::vector<uint8_t> ScanReply(const SimulatedDevice& device);
 std::optional<std::vector<uint8_t>> AttachedUnitReply(const SimulatedDevice& device);
 
 struct SimulatorConfig {
-  uint32_t bindAddress = 0;        // 0: every address of the host
-  uint16_t discoveryPort = 9010;   // 0: a port the system picks
+  // One discovery socket per address, all on one port; 0 is every address of
+  // the host. On loopback a test binds the sweep's broadcast-style address
+  // and the addresses of the devices that get unicast requests.
+  std::vector<uint32_t> bindAddresses = {0};
+  uint16_t discoveryPort = 9010;  // 0: a port the system picks
   std::vector<SimulatedDevice> devices;
 };
 

@@ -55,7 +55,7 @@ std::vector<std::pair<uint32_t, std::string>> Collect(UdpSocket& socket, size_t 
 
 TEST(DeviceSimulator, AnswersOnLoopbackFromEachDevicesAddress) {
   SimulatorConfig config;
-  config.bindAddress = Ipv4(127, 0, 0, 255);
+  config.bindAddresses = {Ipv4(127, 0, 0, 255), Ipv4(127, 0, 0, 2)};
   config.discoveryPort = 0;
   config.devices = {Device(DeviceKind::Qex, Ipv4(127, 0, 0, 2), "00-0A-35-00-00-01", "", {{5, "v1.7"}}),
                     Device(DeviceKind::Mirel, Ipv4(127, 0, 0, 3), "00-0A-35-00-00-03", ":build 9"),
@@ -79,22 +79,20 @@ TEST(DeviceSimulator, AnswersOnLoopbackFromEachDevicesAddress) {
   EXPECT_EQ(replies[1].second, std::string("\x02MIREL127.0.0.3:00-0A-35-00-00-03:build 9\0", 42));
 
   // "nacS" is a unicast question: only the device it is sent to answers.
-  SimulatorConfig direct = config;
-  direct.bindAddress = Ipv4(127, 0, 0, 2);
-  DeviceSimulator unicast(direct);
-  ASSERT_TRUE(unicast.Start());
   const uint8_t nacs[] = {'n', 'a', 'c', 'S'};
-  ASSERT_TRUE(scanner.SendTo(Ipv4(127, 0, 0, 2), unicast.discoveryPort(), nacs));
+  ASSERT_TRUE(scanner.SendTo(Ipv4(127, 0, 0, 2), simulator.discoveryPort(), nacs));
   replies = Collect(scanner, 1);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].first, Ipv4(127, 0, 0, 2));
   EXPECT_EQ(replies[0].second, "\x02XEQ127.0.0.2:00-0A-35-00-00-01:5 'v1.7'");
 
   auto requests = simulator.requests();
-  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].payload, "Scan");
   EXPECT_EQ(requests[0].destination, Ipv4(127, 0, 0, 255));
   EXPECT_EQ(requests[0].sourcePort, scanner.LocalPort());
+  EXPECT_EQ(requests[1].payload, "nacS");
+  EXPECT_EQ(requests[1].destination, Ipv4(127, 0, 0, 2));
 }
 
 TEST(DevsimProgram, ListensUntilStopped) {

@@ -1,6 +1,6 @@
 // devsim: plays Velmira devices for the tools' end-to-end tests.
 //
-//   devsim [--bind ADDRESS] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...
+//   devsim [--bind ADDRESS ...] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...
 //          [--unit ADDRESS,ID,TEXT] ...
 //
 // KIND is qex, harva or mirel; TAIL is a KV-41 unit's version tail
@@ -36,7 +36,7 @@ std::vector<std::string> Split(const std::string& text, size_t maxParts) {
 int Usage(const char* problem) {
   std::fprintf(stderr, "devsim: %s\n", problem);
   std::fprintf(stderr,
-               "usage: devsim [--bind ADDRESS] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...\n"
+               "usage: devsim [--bind ADDRESS ...] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...\n"
                "              [--unit ADDRESS,ID,TEXT] ...\n");
   return 2;
 }
@@ -45,6 +45,7 @@ int Usage(const char* problem) {
 
 int main(int argc, char** argv) {
   devsim::SimulatorConfig config;
+  config.bindAddresses.clear();
   std::vector<std::vector<std::string>> units;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     if (option == "--bind") {
       auto address = devsim::ParseAddress(value);
       if (!address) return Usage("--bind needs an IPv4 address");
-      config.bindAddress = *address;
+      config.bindAddresses.push_back(*address);
     } else if (option == "--port") {
       char* end = nullptr;
       unsigned long port = std::strtoul(value.c_str(), &end, 10);
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     if (!attached) return Usage("--unit names no Qex or Harva device");
   }
 
+  if (config.bindAddresses.empty()) config.bindAddresses.push_back(0);
+
   // Block the stop signals before the simulator's thread starts, so that
   // only sigwait below takes them.
   sigset_t stopSignals;
@@ -110,8 +113,7 @@ int main(int argc, char** argv) {
 
   devsim::DeviceSimulator simulator(config);
   if (!simulator.Start()) {
-    std::fprintf(stderr, "devsim: cannot listen on %s:%u: %s\n",
-                 devsim::FormatAddress(config.bindAddress).c_str(), config.discoveryPort,
+    std::fprintf(stderr, "devsim: cannot listen on port %u: %s\n", config.discoveryPort,
                  std::strerror(errno));
     return 1;
   }
