@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/qex_config_stub.h"
 #include "config/trace_log.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ TEST(ProgressSink, IsInertAndUncounted) {
 
 // A configuration that reports fixed figures, and a build entry double that
 // records what the run handed it.
-class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQexConfigSetup {
+class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public QexConfigSetupStub {
  public:
   virtual ~FakeConfig() { ++destroyed; }
   bool GetResourceUsage(uint32_t used[3], uint32_t available[3]) override {
