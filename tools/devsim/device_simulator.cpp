@@ -144,6 +144,9 @@ class DiscoveryEndpoint : public DeviceSimulator::Endpoint {
       }
     }
 
+    // Recorded before any reply leaves, so a test that has a reply in hand
+    // also finds the request.
+    recorder_(request);
     for (const SimulatedDevice& device : devices_) {
       if (!DeviceSimulator::Hears(device, request.destination)) continue;
       if (request.payload == "Scan" && device.answersScan) {
@@ -152,7 +155,6 @@ class DiscoveryEndpoint : public DeviceSimulator::Endpoint {
         if (auto reply = AttachedUnitReply(device)) Reply(device, peer, *reply);
       }
     }
-    recorder_(std::move(request));
   }
 
  private:
@@ -193,19 +195,30 @@ DeviceSimulator::~DeviceSimulator() { Stop(); }
 
 bool DeviceSimulator::Start() {
   if (thread_.joinable()) return true;
-  endpoints_.clear();
-  uint16_t port = config_.discoveryPort;
-  for (uint32_t address : config_.bindAddresses) {
-    auto discovery = std::make_unique<DiscoveryEndpoint>(
-        config_.devices, [this](ReceivedRequest request) { Record(std::move(request)); });
-    if (!discovery->Open(address, port)) {
-      endpoints_.clear();
-      return false;
+  // With a port of the system's choosing, the port picked for the first
+  // address may be taken on another: try again with a fresh one.
+  int attempts = config_.discoveryPort == 0 ? 20 : 1;
+  bool bound = false;
+  while (!bound && attempts-- > 0) {
+    endpoints_.clear();
+    uint16_t port = config_.discoveryPort;
+    bound = true;
+    for (uint32_t address : config_.bindAddresses) {
+      auto discovery = std::make_unique<DiscoveryEndpoint>(
+          config_.devices, [this](ReceivedRequest request) { Record(std::move(request)); });
+      if (!discovery->Open(address, port)) {
+        bound = false;
+        break;
+      }
+      port = discovery->Port();
+      endpoints_.push_back(std::move(discovery));
     }
-    port = discovery->Port();
-    endpoints_.push_back(std::move(discovery));
+    discoveryPort_ = port;
   }
-  discoveryPort_ = port;
+  if (!bound) {
+    endpoints_.clear();
+    return false;
+  }
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) return false;
   stop_ = false;
