@@ -17,6 +17,7 @@
 void DiagnosticLog(const char* format, ...) VELMIRA_DIAGNOSTIC_FORMAT(1, 2);
 
 // Replaces the sink; an empty function restores standard error. Returns the
-// previous sink so that a test can put it back.
+// previous sink so that a test can put it back. The sink runs under the
+// log's lock, so it must not log itself.
 using DiagnosticSink = std::function<void(std::string_view line)>;
 DiagnosticSink SetDiagnosticSink(DiagnosticSink sink);
