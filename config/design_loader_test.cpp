@@ -8,6 +8,7 @@
 
 #include "config/build_entry.h"
 #include "config/loader_test_doubles.h"
+#include "config/log_capture.h"
 #include "config/qex_config_interfaces.h"
 #include "config/qex_configuration.h"
 #include "config/trace_log.h"
@@ -40,8 +41,7 @@ LoadResult Load(const std::string& text, bool full = false, int32_t presetDsps =
                 IProgressNotify2* sink = nullptr) {
   loader_doubles::Reset();
   LoadResult r;
-  std::FILE* log = std::tmpfile();
-  SetLogSink(log);
+  LogCapture log;
   std::string buffer = text;
   buffer.push_back('\0');
   CountingSink defaultSink;
@@ -52,13 +52,8 @@ LoadResult Load(const std::string& text, bool full = false, int32_t presetDsps =
   } else {
     r.ok = BuildDesign(presetDsps, 160, buffer.c_str(), &r.record, s, &r.config);
   }
-  SetLogSink(nullptr);
-  std::fflush(log);
-  std::rewind(log);
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, log)) > 0) r.log.append(chunk, n);
-  std::fclose(log);
+  log.Stop();
+  r.log = log.Text();
   return r;
 }
 
