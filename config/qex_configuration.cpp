@@ -12,6 +12,8 @@
 #include "config/message_buffer.h"
 #include "control/action_interfaces.h"
 #include "io/io_card.h"
+#include "control/message_formatter.h"
+#include "params/analog_conv.h"
 #include "params/eq_setup_interfaces.h"
 
 namespace {
@@ -545,4 +547,9 @@ bool QexConfiguration::RecallDefaultPreset() {
   Ref<IPUIValue> value;
   if (!CreatePUIValue(1, 0, nullptr, 0, &value)) return false;
   return preset->Perform(value.get(), 0);
+}
+
+void ReleaseSharedCaches() {
+  ClearAnalogConvCaches();
+  ResetNullMessageFormatter();
 }

@@ -258,5 +258,7 @@ bool CreateQexConfiguration(Ref<IQexConfigSetup>* out, int32_t presetDspCount, i
                             const SerialPortSettings* serial, LoadErrorRecord* record,
                             const QexConfiguration::SetupParam& setup);
 
-// Releases the program-wide caches of the parameter model and the modules.
+// Releases the program-wide caches of the parameter model and the modules;
+// the parameter sets' name lists and the signal generator's type names join
+// it as those parts are built.
 void ReleaseSharedCaches();
