@@ -59,7 +59,7 @@ int CMotHexLine::Parse(std::string_view text) {
   auto take_data = [&](int offset) {
     length_ = static_cast<uint16_t>(count - 1 - offset);
     Reserve(length_);
-    std::memcpy(data_.data(), bytes + offset, length_);
+    if (length_) std::memcpy(data_.data(), bytes + offset, length_);
   };
 
   switch (type) {
