@@ -166,6 +166,8 @@ HRESULT FileStream::Load(std::string_view file_name, uint32_t mode) {
   return S_OK;
 }
 
+// A failed read answers the write-fault code, as the stream always has;
+// callers compare the value.
 HRESULT FileStream::Read(void* buffer, uint32_t count, uint32_t* read) {
   uint32_t done = 0;
   HRESULT hr = S_OK;

@@ -12,7 +12,6 @@
 
 namespace {
 
-// clang-format off
 //  layout                      part                    zone  class                destination  section
 constexpr FormatterPartRow kLayoutRows[] = {
   {FormatterLayout::kSh3,       "MPU firmware",         1017, PartClass::kSRecord, 0x10000,     "FmtForMPU"},
@@ -25,7 +24,6 @@ constexpr FormatterPartRow kLayoutRows[] = {
   {FormatterLayout::kBootImage, "Boot Image",           1031, PartClass::kSRecord, 0,           "FmtForMPU"},
   {FormatterLayout::kBootImage, "Recovery Image",       1033, PartClass::kSRecord, 0x600000,    "FmtForDSP"},
 };
-// clang-format on
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kProductionFileName[] = "qex_for_production.mot";
