@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/qex_config_stub.h"
 #include "config/trace_log.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +59,7 @@ TEST(ProgressSink, IsInertAndUncounted) {
 
 // A configuration that reports fixed figures, and a build entry double that
 // records what the run handed it.
-class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQexConfigSetup {
+class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public QexConfigSetupStub {
  public:
   virtual ~FakeConfig() { ++destroyed; }
   bool GetResourceUsage(uint32_t used[3], uint32_t available[3]) override {
@@ -94,7 +97,7 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("talvor_app_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("talvor_app_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
