@@ -13,7 +13,9 @@ float Committed(IUAP_Analog* parameter) { return parameter ? parameter->GetValue
 }  // namespace
 
 float SamplePeriodRatioOf(float v) { return static_cast<float>(kSamplePeriod48k / v); }
-float SamplePeriodRatio(IUAP_Analog* parameter) { return SamplePeriodRatioOf(Committed(parameter)); }
+float SamplePeriodRatio(IUAP_Analog* parameter) {
+  return SamplePeriodRatioOf(Committed(parameter));
+}
 
 float OneMinusSamplePeriodRatioOf(float v) {
   return static_cast<float>(1.0 - kSamplePeriod48k / v);

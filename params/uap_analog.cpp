@@ -165,7 +165,9 @@ class UAP_Analog
     return true;
   }
 
-  bool IsOff(bool pending) override { return converter_->IsOffValue(pending ? pending_ : committed_); }
+  bool IsOff(bool pending) override {
+    return converter_->IsOffValue(pending ? pending_ : committed_);
+  }
 
   // A parameter without a converter could not hold a value.
   bool SetConverter(IAnalogConv* converter) override {
@@ -293,7 +295,7 @@ class UAP_AnalogX : public UAP_Analog, public InterfaceImpl<IChangeNotification>
       }
     }
     const bool r = UAP_Analog::ApplyDelta(value, pending);
-    if (IsOff(pending)) {
+    if (r && IsOff(pending)) {
       companion_->SetValue(true, source, pending);
       UAP_Analog::SetValue(LowestOnValue(conv), conv, source, pending);
     }
@@ -303,8 +305,8 @@ class UAP_AnalogX : public UAP_Analog, public InterfaceImpl<IChangeNotification>
   // IChangeNotification: a companion change is a change of the analog too,
   // but never queues it for the creator or serial lists by itself.
   bool OnChanged(int32_t, int32_t flags) override {
-    UserAccessibleParameter::NotifyChanged(flags &
-                                           ~(kUapChangeCreatedOrListCommit | kUapChangeNotFromSource1));
+    constexpr int32_t kNotOwn = kUapChangeCreatedOrListCommit | kUapChangeNotFromSource1;
+    UserAccessibleParameter::NotifyChanged(flags & ~kNotOwn);
     return true;
   }
   bool OnExecute(int32_t flags) override { return ExecuteFlags(flags); }

@@ -63,7 +63,6 @@ class UserAccessibleParameter
   bool Execute(IRenderingScheme* buffer) override;
 
   int32_t GetCreateFlags() const { return createFlags_; }
-  int32_t GetAccumulatedFlags() const { return accumulated_; }
 
  protected:
   explicit UserAccessibleParameter(int32_t createFlags);
