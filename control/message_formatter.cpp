@@ -37,8 +37,8 @@ bool Put(const char* text, char* buffer, int32_t capacity, int32_t* length) {
   return Put(text, std::strlen(text), buffer, capacity, length);
 }
 
-
-// The same for a format chosen by the caller of a raw formatter.
+// Formats one value with a format chosen by the caller of a raw formatter
+// (the sets pass constant texts).
 std::string PrintfDouble(const char* format, double value) {
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
