@@ -13,6 +13,7 @@
 #include "config/qex_configuration.h"
 #include "config/trace_log.h"
 #include "io/io_card.h"
+#include "params/eq_setup_interfaces.h"
 
 namespace {
 
@@ -323,6 +324,65 @@ TEST(DesignLoad, CalculateOnlyHoldsNoProcessorsAndKeepsTheDefaultPreset) {
   uint32_t available[3] = {0, 0, 0};
   EXPECT_TRUE(r.config->GetResourceUsage(nullptr, available));
   EXPECT_EQ(available[1], 0x1000000u);
+}
+
+// A single-layout preset: 37 words.
+std::string SpeakerPreset(const std::string& head, const char* firstWord) {
+  std::string text = "{" + head + "}, {" + firstWord;
+  for (int i = 1; i < 37; ++i) text += ", 0";
+  return text + "};\n";
+}
+
+TEST(DesignLoad, SpeakerEQAndArrayEQSections) {
+  struct Case {
+    const char* name;
+    std::string sections;
+    bool ok;
+    std::string record;  // "{...}" or "untouched"
+    std::string logContains;
+    bool loadErrorLine;
+  };
+  const Case cases[] = {
+      {"both sections", "[SpeakerEQ]\n" + SpeakerPreset("1, Lobby", "A5") + "[ArrayEQ]\n{2, 30, 1.5, 7, 8};\n{1, 45, 0, 0, 0};\n",
+       true, "untouched", "Loading SpeakerEQ.\nLoading ArrayEQ.\nLoading GROUP.\n", false},
+      {"empty sections", "[SpeakerEQ]\n[ArrayEQ]\n", true, "untouched",
+       "Loading SpeakerEQ.\nLoading ArrayEQ.\nLoading GROUP.\n", false},
+      // A failing step records nothing itself: the load ends with error 9.
+      {"two-way preset with 37 words", "[SpeakerEQ]\n" + SpeakerPreset("2, Big", "1") + SpeakerPreset("1, Lobby", "A5"),
+       false, "{0,3,9,0}", " !! Load error  '{2, Big}, {1, 0, 0", true},
+      {"bad ArrayEQ row", "[ArrayEQ]\n{2, 30, 1.5, 7};\n{1, 45, 0, 0, 0};\n", false, "{0,3,9,0}",
+       "Loading ArrayEQ.\nLoading GROUP.\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadResult r = Load(c.sections + "[MISC]DSP=1;" + kMinimalTail);
+    EXPECT_EQ(r.ok, c.ok) << r.log;
+    EXPECT_EQ(Rec(r.record), c.record == "untouched" ? "{-1,-1,-1,-1}" : c.record);
+    EXPECT_NE(r.log.find(c.logContains), std::string::npos) << r.log;
+    for (const char* section : {"SpeakerEQ", "ArrayEQ"}) {
+      bool present = c.sections.find(std::string("[") + section + "]") != std::string::npos;
+      EXPECT_EQ(r.log.find(std::string("No ") + section + " section.") == std::string::npos, present) << r.log;
+    }
+    EXPECT_EQ(r.log.find(" !! Load error") != std::string::npos, c.loadErrorLine) << r.log;
+  }
+}
+
+TEST(DesignLoad, ModulesFindTheSpeakerPresets) {
+  LoadResult r = Load("[SpeakerEQ]" + SpeakerPreset("1, Lobby", "A5") + "[MISC]DSP=1;" + kMinimalTail);
+  ASSERT_TRUE(r.ok) << r.log;
+  IModuleSetup* setup = static_cast<QexConfiguration*>(r.config.get());
+  Ref<ISpeakerEQParamSet> presets;
+  ASSERT_TRUE(setup->GetSpeakerEQSetup(&presets));
+  const SINGLE_PARAM* block = nullptr;
+  ASSERT_TRUE(presets->GetParam(-1, "Lobby", -1, &block));
+  EXPECT_EQ(block->words[0], 0xA5u);
+
+  // Without a section the registry is there, empty.
+  LoadResult empty = Load("[MISC]DSP=1;" + kMinimalTail);
+  ASSERT_TRUE(empty.ok);
+  setup = static_cast<QexConfiguration*>(empty.config.get());
+  ASSERT_TRUE(setup->GetSpeakerEQSetup(&presets));
+  EXPECT_FALSE(presets->GetParam(0, nullptr, -1, &block));
 }
 
 }  // namespace

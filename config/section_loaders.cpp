@@ -14,6 +14,8 @@
 #include "config/trace_log.h"
 #include "control/action_interfaces.h"
 #include "io/io_card.h"
+#include "params/array_eq_section.h"
+#include "params/speaker_eq_section.h"
 
 namespace {
 
@@ -338,23 +340,28 @@ bool QexConfiguration::LoadCreator(SectionMap& sections) {
 bool QexConfiguration::LoadSpeakerEQ(SectionMap& sections) {
   WriteLog("Loading SpeakerEQ.\n");
   m_errorSection = kSectionSpeakerEQ;
-  if (sections.find("SpeakerEQ") == sections.end()) {
+  // The registry exists from here on, also for a design without presets.
+  if (!CreateSpeakerEQParamSet(&m_speakerEQ)) return false;
+  auto it = sections.find("SpeakerEQ");
+  if (it == sections.end()) {
     WriteLog("No SpeakerEQ section.\n");
     return true;
   }
-  WriteLog("SpeakerEQ sections are not supported in this build.\n");
-  return false;
+  // A rejected preset is reported but records no error of its own.
+  return ReadStatements(it->second, [&](ConfigTextCursor& statement) {
+    if (ParseSpeakerEQStatement(statement, m_speakerEQ.get())) return true;
+    ReportLoadError(statement);
+    return false;
+  });
 }
 
 bool QexConfiguration::LoadArrayEQ(SectionMap& sections) {
   WriteLog("Loading ArrayEQ.\n");
   m_errorSection = kSectionArrayEQ;
-  if (sections.find("ArrayEQ") == sections.end()) {
-    WriteLog("No ArrayEQ section.\n");
-    return true;
-  }
-  WriteLog("ArrayEQ sections are not supported in this build.\n");
-  return false;
+  std::vector<ArrayEQParam> rows;
+  if (!ReadArrayEQSection(sections, &rows)) return false;
+  if (rows.empty()) return true;
+  return CreateArrayEQParamSet(rows.data(), rows.data() + rows.size(), &m_arrayEQ);
 }
 
 bool QexConfiguration::LoadGroups(SectionMap& sections) {

@@ -57,6 +57,18 @@ TEST_F(TalvorBinary, LoadErrorLeavesEmptyReportAndDiagnosticsInTheLog) {
   EXPECT_NE(text.find("Loading SpeakerEQ.\n"), std::string::npos) << text;
 }
 
+TEST_F(TalvorBinary, SpeakerEQAndArrayEQSectionsAreRead) {
+  std::string preset = "{1, Lobby}, {A5";
+  for (int i = 1; i < 37; ++i) preset += ", 0";
+  std::ofstream(dir_ / "d.txt") << "[SpeakerEQ]\n" << preset << "};\n[ArrayEQ]\n{2, 30, 1.5, 7, 8};\n"
+                                << "[MISC]\nDSP=1;\n[CARDS]\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
+  Run("d.txt r.txt l.txt");
+  std::ifstream log(dir_ / "l.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Loading SpeakerEQ.\nLoading ArrayEQ.\nLoading GROUP.\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" !! Load error"), std::string::npos) << text;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
