@@ -55,7 +55,8 @@ TEST(ArrayEQSection, StatementSyntax) {
     const ArrayEQParam expected = c.ok ? c.row : ArrayEQParam{77, 7.0f, {7.0f, 7.0f, 7.0f}};
     EXPECT_EQ(row.key, expected.key);
     EXPECT_EQ(row.a, expected.a);
-    EXPECT_EQ(std::vector<float>(row.bcd, row.bcd + 3), std::vector<float>(expected.bcd, expected.bcd + 3));
+    EXPECT_EQ(std::vector<float>(row.bcd, row.bcd + 3),
+              std::vector<float>(expected.bcd, expected.bcd + 3));
   }
 }
 
@@ -84,9 +85,12 @@ TEST(ArrayEQSection, LookupFindsTheFirstRowNotBelowKeyAndValue) {
     std::vector<float> bcd;
   };
   const Case cases[] = {
-      {3, 45.0f, {60.0f, 61.0f, 62.0f}}, {3, 70.0f, {40.0f, 41.0f, 42.0f}},
-      {3, 30.0f, {30.0f, 31.0f, 32.0f}}, {3, -5.0f, {30.0f, 31.0f, 32.0f}},
-      {2, 99.0f, {30.0f, 31.0f, 32.0f}}, {4, 10.0f, {40.0f, 41.0f, 42.0f}},
+      {3, 45.0f, {60.0f, 61.0f, 62.0f}},
+      {3, 70.0f, {40.0f, 41.0f, 42.0f}},
+      {3, 30.0f, {30.0f, 31.0f, 32.0f}},
+      {3, -5.0f, {30.0f, 31.0f, 32.0f}},
+      {2, 99.0f, {30.0f, 31.0f, 32.0f}},
+      {4, 10.0f, {40.0f, 41.0f, 42.0f}},
       {5, 0.0f, {}},
   };
   for (const Case& c : cases) {

@@ -40,23 +40,27 @@ double DesignHighPass1(double freq, double, double, double gain, CrossoverSectio
   return gain / FirstOrder(k, -1.0f, out);
 }
 
-double DesignLowPass1Scaled(double freq, double multiplier, double, double gain, CrossoverSection* out) {
+double DesignLowPass1Scaled(double freq, double multiplier, double, double gain,
+                            CrossoverSection* out) {
   const double k = std::tan(freq * kPrewarp) * multiplier;
   return gain * k / FirstOrder(k, 1.0f, out);
 }
 
-double DesignHighPass1Scaled(double freq, double multiplier, double, double gain, CrossoverSection* out) {
+double DesignHighPass1Scaled(double freq, double multiplier, double, double gain,
+                             CrossoverSection* out) {
   const double k = std::tan(freq * kPrewarp) / multiplier;
   return gain / FirstOrder(k, -1.0f, out);
 }
 
-double DesignLowPass2(double freq, double multiplier, double q, double gain, CrossoverSection* out) {
+double DesignLowPass2(double freq, double multiplier, double q, double gain,
+                      CrossoverSection* out) {
   const double k = std::tan(freq * kPrewarp) * multiplier;
   const double k2 = k * k;
   return gain * k2 / SecondOrder(k, q, 2.0f, out);
 }
 
-double DesignHighPass2(double freq, double multiplier, double q, double gain, CrossoverSection* out) {
+double DesignHighPass2(double freq, double multiplier, double q, double gain,
+                       CrossoverSection* out) {
   const double k = std::tan(freq * kPrewarp) / multiplier;
   return gain / SecondOrder(k, q, -2.0f, out);
 }

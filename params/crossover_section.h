@@ -22,13 +22,18 @@ struct CrossoverSection {
 // multiplier too. The coefficients are single precision, the arithmetic
 // double.
 double DesignLowPass1(double freq, double multiplier, double q, double gain, CrossoverSection* out);
-double DesignHighPass1(double freq, double multiplier, double q, double gain, CrossoverSection* out);
-double DesignLowPass1Scaled(double freq, double multiplier, double q, double gain, CrossoverSection* out);
-double DesignHighPass1Scaled(double freq, double multiplier, double q, double gain, CrossoverSection* out);
+double DesignHighPass1(double freq, double multiplier, double q, double gain,
+                       CrossoverSection* out);
+double DesignLowPass1Scaled(double freq, double multiplier, double q, double gain,
+                            CrossoverSection* out);
+double DesignHighPass1Scaled(double freq, double multiplier, double q, double gain,
+                             CrossoverSection* out);
 double DesignLowPass2(double freq, double multiplier, double q, double gain, CrossoverSection* out);
-double DesignHighPass2(double freq, double multiplier, double q, double gain, CrossoverSection* out);
+double DesignHighPass2(double freq, double multiplier, double q, double gain,
+                       CrossoverSection* out);
 // A pass-through: zero coefficients, b0 = gain.
-double DesignNoSection(double freq, double multiplier, double q, double gain, CrossoverSection* out);
+double DesignNoSection(double freq, double multiplier, double q, double gain,
+                       CrossoverSection* out);
 
 using CrossoverSectionDesign = double (*)(double freq, double multiplier, double q, double gain,
                                           CrossoverSection* out);
@@ -46,7 +51,8 @@ inline constexpr int32_t kCrossoverSectionsPerType = 4;
 // side: Butterworth low-pass (types 0-5), Butterworth high-pass, Bessel
 // low-pass (6-10), Bessel high-pass, Linkwitz-Riley low-pass (11-14),
 // Linkwitz-Riley high-pass.
-extern const CrossoverSectionEntry CrossoverSectionTable[2 * kCrossoverTypeCount * kCrossoverSectionsPerType];
+extern const CrossoverSectionEntry
+    CrossoverSectionTable[2 * kCrossoverTypeCount * kCrossoverSectionsPerType];
 
 // The four entries of one type and side; null for a type outside 0..14.
 const CrossoverSectionEntry* CrossoverSections(int32_t type, bool highPass);

@@ -90,8 +90,10 @@ struct ISpeakerEQParamSet : IUnknown {
   virtual bool AddParam(int32_t id, const char* name, const BASSARRAY2X_PARAM* block) = 0;
   virtual bool AddParam(int32_t id, const char* name, const TWOWAY_PARAM* block) = 0;
   virtual bool AddParam(int32_t id, const char* name, const SINGLE_PARAM* block) = 0;
-  virtual bool GetParam(int32_t id, const char* name, int32_t index, const BASSARRAY4X_PARAM** out) = 0;
-  virtual bool GetParam(int32_t id, const char* name, int32_t index, const BASSARRAY2X_PARAM** out) = 0;
+  virtual bool GetParam(int32_t id, const char* name, int32_t index,
+                        const BASSARRAY4X_PARAM** out) = 0;
+  virtual bool GetParam(int32_t id, const char* name, int32_t index,
+                        const BASSARRAY2X_PARAM** out) = 0;
   virtual bool GetParam(int32_t id, const char* name, int32_t index, const TWOWAY_PARAM** out) = 0;
   virtual bool GetParam(int32_t id, const char* name, int32_t index, const SINGLE_PARAM** out) = 0;
   virtual bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<BASSARRAY4X_PARAM>>* out) = 0;

@@ -72,7 +72,8 @@ bool _Base::OnChanged(int32_t cookie, int32_t flags) {
 void _Base::MarkRecompute(int32_t cookie) {
   // A new edge type or aux setting changes the section layout; anything else
   // only the coefficients.
-  const uint32_t level = cookie == kSlotHpfType || cookie == kSlotLpfType || cookie == kSlotAux ? 0 : 2;
+  const uint32_t level =
+      cookie == kSlotHpfType || cookie == kSlotLpfType || cookie == kSlotAux ? 0 : 2;
   recomputeLevel_ = std::min(recomputeLevel_, level);
 }
 
@@ -125,11 +126,13 @@ bool _Base::SendEdgeValues(int32_t freqSlot, int32_t typeSlot, IMessageFormatter
 }
 
 bool _Base::SendHighPassValues(bool all) {
-  return SendEdgeValues(kSlotHpfFreq, kSlotHpfType, hpfFreqMessage_.get(), hpfTypeMessage_.get(), all);
+  return SendEdgeValues(kSlotHpfFreq, kSlotHpfType, hpfFreqMessage_.get(), hpfTypeMessage_.get(),
+                        all);
 }
 
 bool _Base::SendLowPassValues(bool all) {
-  return SendEdgeValues(kSlotLpfFreq, kSlotLpfType, lpfFreqMessage_.get(), lpfTypeMessage_.get(), all);
+  return SendEdgeValues(kSlotLpfFreq, kSlotLpfType, lpfFreqMessage_.get(), lpfTypeMessage_.get(),
+                        all);
 }
 
 bool _Base::SendLevelValues(bool all) {
@@ -147,12 +150,14 @@ bool _Base::SendLevelValues(bool all) {
 
 bool High::Init(float hpfFreq, int32_t hpfType, float gain, bool mute, bool polarity, float,
                 int32_t, bool aux) {
-  return SetLevel(gain, mute, polarity, aux) && SetHighPass(hpfFreq, static_cast<uint16_t>(hpfType));
+  return SetLevel(gain, mute, polarity, aux) &&
+         SetHighPass(hpfFreq, static_cast<uint16_t>(hpfType));
 }
 
 bool Mid::Init(float hpfFreq, int32_t hpfType, float gain, bool mute, bool polarity, float lpfFreq,
                int32_t lpfType, bool aux) {
-  return SetLowPass(lpfFreq, static_cast<uint16_t>(lpfType)) && SetLevel(gain, mute, polarity, aux) &&
+  return SetLowPass(lpfFreq, static_cast<uint16_t>(lpfType)) &&
+         SetLevel(gain, mute, polarity, aux) &&
          SetHighPass(hpfFreq, static_cast<uint16_t>(hpfType));
 }
 
@@ -175,7 +180,7 @@ bool MakeBand(const ProcessingPS_Crossover::SetupStruct& setup, Ref<IProcessingP
 bool CreateProcessingPS_CrossoverBand(int32_t band, float hpfFreq, uint16_t hpfType, float gain,
                                       bool mute, bool polarity, float lpfFreq, uint16_t lpfType,
                                       bool aux, Ref<IProcessingParameterSet>* out) {
-  const ProcessingPS_Crossover::SetupStruct setup{hpfFreq, hpfType, gain,    mute,
+  const ProcessingPS_Crossover::SetupStruct setup{hpfFreq,  hpfType, gain,    mute,
                                                   polarity, lpfFreq, lpfType, aux};
   switch (band) {
     case 0:

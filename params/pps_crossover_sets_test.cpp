@@ -159,14 +159,15 @@ TEST(CrossoverBand, TitlesAndValuesOfTheBandParts) {
   EXPECT_TRUE(Band(set)->SendHighPassTitles());
   EXPECT_TRUE(Band(set)->SendLevelTitles());
   EXPECT_TRUE(Band(set)->SendLowPassTitles());
-  EXPECT_EQ(messages.Take(lists), (Texts{{"0:Freq."}, {"0:Type"}, {"0:Gain"}, {"0:Gain"}, {"0:Polarity"},
-                                         {"0:Freq."}, {"0:Type"}, {}}));
+  // By slot, 0 to 7.
+  EXPECT_EQ(messages.Take(lists), (Texts{{"0:Freq."}, {"0:Type"}, {"0:Gain"}, {"0:Gain"},
+                                         {"0:Polarity"}, {"0:Freq."}, {"0:Type"}, {}}));
 
   EXPECT_TRUE(Band(set)->SendHighPassValues(true));
   EXPECT_TRUE(Band(set)->SendLevelValues(true));
   EXPECT_TRUE(Band(set)->SendLowPassValues(true));
-  EXPECT_EQ(messages.Take(lists), (Texts{{"1: 500.0Hz"}, {"1:But24"}, {"1:-6.0dB"}, {"1:-6.0dB"}, {"1:POL -"},
-                                         {"1:2000.0Hz"}, {"1:Lin24"}, {}}));
+  EXPECT_EQ(messages.Take(lists), (Texts{{"1: 500.0Hz"}, {"1:But24"}, {"1:-6.0dB"}, {"1:-6.0dB"},
+                                         {"1:POL -"}, {"1:2000.0Hz"}, {"1:Lin24"}, {}}));
 
   // Only what changed since: the mute brings the gain message to both.
   OnOffAt(set.get(), kSlotMute)->SetValue(true, 0, false);

@@ -28,7 +28,8 @@ bool ProcessingPS_Filter::Init(const SetupParam& setup) {
   IUAP_OnOff* bypass = bypass_.get();
   if (!CreateUapAnalogXLog(setup.freq, 20.0f, 20000.0f, 1.0f, 0, bypass, &freq_)) return false;
   if (!CreateUapAnalogXLinear(setup.q, 0.1f, 10.0f, 0.1f, 0, bypass, &q_)) return false;
-  if (!CreateUapAnalogXLinear(setup.gain, -setup.gainRange, setup.gainRange, 0.1f, 0, bypass, &gain_)) {
+  if (!CreateUapAnalogXLinear(setup.gain, -setup.gainRange, setup.gainRange, 0.1f, 0, bypass,
+                              &gain_)) {
     return false;
   }
   if (!CreateUapAnalogXLinear(setup.slope, -12.0f, -6.0f, 6.0f, 0, bypass, &slope_)) return false;
@@ -43,8 +44,10 @@ bool ProcessingPS_Filter::Init(const SetupParam& setup) {
          CreateMessageFormatterRawFloat(q_.get(), kOneDecimal, &messages_[kSlotQ]) &&
          CreateMessageFormatterGain(gain_.get(), nullptr, &messages_[kSlotGain]) &&
          CreateMessageFormatterRawFloat(slope_.get(), kOneDecimal, &messages_[kSlotSlope]) &&
-         CreateMessageFormatterTextList(type_.get(), GetFilterTypeNames(), kNoName, &messages_[kSlotType]) &&
-         CreateMessageFormatterOnOff(bypass_.get(), "Bypass-ON", "Bypass-OFF", &messages_[kSlotBypass]);
+         CreateMessageFormatterTextList(type_.get(), GetFilterTypeNames(), kNoName,
+                                        &messages_[kSlotType]) &&
+         CreateMessageFormatterOnOff(bypass_.get(), "Bypass-ON", "Bypass-OFF",
+                                     &messages_[kSlotBypass]);
 }
 
 bool ProcessingPS_Filter::OnChanged(int32_t cookie, int32_t flags) {
@@ -127,23 +130,26 @@ bool _Base::SendMessages(int32_t flags, int32_t) {
 
 bool CreateProcessingPS_Filter(float gainRange, float freq, float q, float gain, float slope,
                                uint16_t type, bool bypass, Ref<IProcessingParameterSet>* out) {
-  return MakeSet<ProcessingPS_Filter>(ProcessingPS_Filter::SetupParam{gainRange, freq, q, gain, slope, type, bypass},
-                                      out);
+  return MakeSet<ProcessingPS_Filter>(
+      ProcessingPS_Filter::SetupParam{gainRange, freq, q, gain, slope, type, bypass}, out);
 }
 
-bool CreateProcessingPS_ArrayEQ(uint16_t quantity, float angle, IUAP_Analog* freq, IUAP_Analog* gain,
-                                IUAP_Analog* q, Ref<IProcessingParameterSet>* out) {
-  return MakeSet<ProcessingPS_ArrayEQ>(ProcessingPS_ArrayEQ::SetupParam{quantity, angle}, out, freq, gain, q);
+bool CreateProcessingPS_ArrayEQ(uint16_t quantity, float angle, IUAP_Analog* freq,
+                                IUAP_Analog* gain, IUAP_Analog* q,
+                                Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_ArrayEQ>(ProcessingPS_ArrayEQ::SetupParam{quantity, angle}, out, freq,
+                                       gain, q);
 }
 
 namespace {
 
 template <class T>
-bool MakeSpeakerEQ(const char* presetText, ISpeakerEQParamSet* presets, Ref<IProcessingParameterSet>* out) {
+bool MakeSpeakerEQ(const char* presetText, ISpeakerEQParamSet* presets,
+                   Ref<IProcessingParameterSet>* out) {
   Ref<ISpeakerEQParamGroupBuilder<T>> group;
   if (!presets->GetGroup(&group) || !group) return false;
-  return MakeSet<ProcessingPS_SpeakerEQ::_Layout<T>>(presetText, out,
-                                                    static_cast<ISpeakerEQParamGroup<T>*>(group.get()));
+  return MakeSet<ProcessingPS_SpeakerEQ::_Layout<T>>(
+      presetText, out, static_cast<ISpeakerEQParamGroup<T>*>(group.get()));
 }
 
 }  // namespace

@@ -94,9 +94,11 @@ TEST(FilterBand, TheBypassIsTheCompanionOfTheAnalogParameters) {
 TEST(FilterBand, ValueMessagesAreKept) {
   PpsList pps;
   Ref<IProcessingParameterSet> set = MakeFilter(15.0f, 2);
-  const std::vector<std::string> expected = {"1000.0Hz", "1.4", "+3.0dB", "-12.0", "LowShelf", "Bypass-OFF"};
+  const std::vector<std::string> expected = {"1000.0Hz", "1.4",      "+3.0dB",
+                                             "-12.0",    "LowShelf", "Bypass-OFF"};
   for (int32_t slot = 0; slot < ProcessingPS_Filter::kSlotCount; ++slot) {
-    EXPECT_EQ(Text(Filter(set)->GetValueMessage(slot)), expected[static_cast<size_t>(slot)]) << slot;
+    EXPECT_EQ(Text(Filter(set)->GetValueMessage(slot)), expected[static_cast<size_t>(slot)])
+        << slot;
   }
 }
 
@@ -182,9 +184,9 @@ TEST(SpeakerEQSet, APresetIsChosenByIdFirstThenByName) {
     int32_t index;  // -1: no set
   };
   const Case cases[] = {
-      {0, "5", 0},     {0, "Lobby", 0}, {0, "3", 2},  {0, "Three", 2}, {0, "Nobody", -1},
-      {0, "7", -1},    {1, "7", 0},     {1, "Stage", 0}, {1, "Lobby", -1}, {2, "5", -1},
-      {3, "5", -1},    {4, "5", -1},    {-1, "5", -1}, {0, "", -1},
+      {0, "5", 0},  {0, "Lobby", 0}, {0, "3", 2},     {0, "Three", 2},  {0, "Nobody", -1},
+      {0, "7", -1}, {1, "7", 0},     {1, "Stage", 0}, {1, "Lobby", -1}, {2, "5", -1},
+      {3, "5", -1}, {4, "5", -1},    {-1, "5", -1},   {0, "", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " '" << c.text << "'");

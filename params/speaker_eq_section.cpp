@@ -105,7 +105,8 @@ class SpeakerEQParamGroup_Base : public CPPList_Base {
   // become the preset's new values (see ParseValues).
   bool Parse(const char* text, int32_t len, int32_t* value) override {
     if (!text) return false;
-    std::string own = len < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(len)));
+    std::string own =
+        len < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(len)));
     ConfigTextCursor cursor(own.c_str(), own.c_str() + own.size(), true);
     const char* start = nullptr;
     int32_t length = 0;
@@ -156,8 +157,12 @@ class SpeakerEQParamGroup : public SpeakerEQParamGroup_Base, public ISpeakerEQPa
   virtual ~SpeakerEQParamGroup() = default;
 
   int32_t FindById(int32_t id) override { return SpeakerEQParamGroup_Base::FindById(id); }
-  int32_t FindByName(const char* name) override { return SpeakerEQParamGroup_Base::FindByName(name); }
-  bool GetNameList(Ref<IMessageList>* out) override { return SpeakerEQParamGroup_Base::GetNameList(out); }
+  int32_t FindByName(const char* name) override {
+    return SpeakerEQParamGroup_Base::FindByName(name);
+  }
+  bool GetNameList(Ref<IMessageList>* out) override {
+    return SpeakerEQParamGroup_Base::GetNameList(out);
+  }
   bool GetParser(Ref<ICustomParamParser>* out) override {
     *out = static_cast<ICPPList*>(this);
     return true;
@@ -214,7 +219,8 @@ class SpeakerEQParamGroup : public SpeakerEQParamGroup_Base, public ISpeakerEQPa
   std::vector<Ref<ISpeakerEQParam<T>>> entries_;
 };
 
-class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>, public ISpeakerEQParamSet {
+class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>,
+                          public ISpeakerEQParamSet {
  public:
   virtual ~SpeakerEQParamSet() = default;
 
@@ -237,10 +243,12 @@ class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
     return Add(single_, id, name, block);
   }
 
-  bool GetParam(int32_t id, const char* name, int32_t index, const BASSARRAY4X_PARAM** out) override {
+  bool GetParam(int32_t id, const char* name, int32_t index,
+                const BASSARRAY4X_PARAM** out) override {
     return Get(bassArray4x_, id, name, index, out);
   }
-  bool GetParam(int32_t id, const char* name, int32_t index, const BASSARRAY2X_PARAM** out) override {
+  bool GetParam(int32_t id, const char* name, int32_t index,
+                const BASSARRAY2X_PARAM** out) override {
     return Get(bassArray2x_, id, name, index, out);
   }
   bool GetParam(int32_t id, const char* name, int32_t index, const TWOWAY_PARAM** out) override {
@@ -256,8 +264,12 @@ class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
   bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<BASSARRAY2X_PARAM>>* out) override {
     return Hand(bassArray2x_, out);
   }
-  bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<TWOWAY_PARAM>>* out) override { return Hand(twoWay_, out); }
-  bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<SINGLE_PARAM>>* out) override { return Hand(single_, out); }
+  bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<TWOWAY_PARAM>>* out) override {
+    return Hand(twoWay_, out);
+  }
+  bool GetGroup(Ref<ISpeakerEQParamGroupBuilder<SINGLE_PARAM>>* out) override {
+    return Hand(single_, out);
+  }
 
  private:
   template <class T>
@@ -271,7 +283,8 @@ class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
     return group->AddEntry(id, name, entry.get());
   }
   template <class T>
-  static bool Get(const Group<T>& group, int32_t id, const char* name, int32_t index, const T** out) {
+  static bool Get(const Group<T>& group, int32_t id, const char* name, int32_t index,
+                  const T** out) {
     if (!group) return false;
     const T* found = group->GetValues(id, name, index);
     if (!found) return false;
@@ -292,7 +305,8 @@ class SpeakerEQParamSet : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
 };
 
 template <class T>
-bool AddBlock(ISpeakerEQParamSet* set, int32_t id, const char* name, const uint32_t* words, int32_t count) {
+bool AddBlock(ISpeakerEQParamSet* set, int32_t id, const char* name, const uint32_t* words,
+              int32_t count) {
   if (count != T::kWordCount) return false;
   T block;
   std::copy_n(words, T::kWordCount, block.words);
@@ -322,8 +336,10 @@ template bool CreateSpeakerEQParamGroup(Ref<ISpeakerEQParamGroupBuilder<BASSARRA
 template bool CreateSpeakerEQParamGroup(Ref<ISpeakerEQParamGroupBuilder<BASSARRAY4X_PARAM>>*);
 template bool CreateSpeakerEQParam(const SINGLE_PARAM*, Ref<ISpeakerEQParam<SINGLE_PARAM>>*);
 template bool CreateSpeakerEQParam(const TWOWAY_PARAM*, Ref<ISpeakerEQParam<TWOWAY_PARAM>>*);
-template bool CreateSpeakerEQParam(const BASSARRAY2X_PARAM*, Ref<ISpeakerEQParam<BASSARRAY2X_PARAM>>*);
-template bool CreateSpeakerEQParam(const BASSARRAY4X_PARAM*, Ref<ISpeakerEQParam<BASSARRAY4X_PARAM>>*);
+template bool CreateSpeakerEQParam(const BASSARRAY2X_PARAM*,
+                                   Ref<ISpeakerEQParam<BASSARRAY2X_PARAM>>*);
+template bool CreateSpeakerEQParam(const BASSARRAY4X_PARAM*,
+                                   Ref<ISpeakerEQParam<BASSARRAY4X_PARAM>>*);
 
 bool ParseSpeakerEQStatement(ConfigTextCursor statement, ISpeakerEQParamSet* set) {
   if (!set) return false;

@@ -28,7 +28,8 @@ std::string Statement(const std::string& head, int32_t n, uint32_t first) {
 }
 
 bool Parse(ISpeakerEQParamSet* set, const std::string& text) {
-  return ParseSpeakerEQStatement(ConfigTextCursor(text.c_str(), text.c_str() + text.size(), true), set);
+  return ParseSpeakerEQStatement(ConfigTextCursor(text.c_str(), text.c_str() + text.size(), true),
+                                 set);
 }
 
 Ref<ISpeakerEQParamSet> NewSet() {
@@ -75,8 +76,8 @@ TEST(SpeakerEQSection, StatementSyntax) {
       {"two-element array, 39 words", Statement("3, Pair", 39, 1), true},
       {"four-element array, 41 words", Statement("4, Quad", 41, 1), true},
       {"any bracket kinds", "(1, Lobby) ; [" + Words(37, 1) + "]", true},
-      {"blanks and a text after the second comma", "{ 1 , Main Hall , by the stage }, {" + Words(37, 1) + "}",
-       true},
+      {"blanks and a text after the second comma",
+       "{ 1 , Main Hall , by the stage }, {" + Words(37, 1) + "}", true},
       {"two-way with 37 words", Statement("2, Big", 37, 1), false},
       {"single with 36 words", Statement("1, Lobby", 36, 1), false},
       {"single with 38 words", Statement("1, Lobby", 38, 1), false},
@@ -103,7 +104,8 @@ TEST(SpeakerEQSection, StatementSyntax) {
 TEST(SpeakerEQSection, WordValuesAndNamesReachTheRightGroup) {
   Ref<ISpeakerEQParamSet> set = NewSet();
   // Ten digits keep their last eight.
-  ASSERT_TRUE(Parse(set.get(), "{1, Main Hall, ignored}, {123456789A, ffffffff, " + Words(35, 3) + "}"));
+  ASSERT_TRUE(
+      Parse(set.get(), "{1, Main Hall, ignored}, {123456789A, ffffffff, " + Words(35, 3) + "}"));
   ASSERT_TRUE(Parse(set.get(), Statement("2, 12A", 71, 0x100)));
 
   const SINGLE_PARAM* single = nullptr;
@@ -232,8 +234,9 @@ TEST(SpeakerEQSection, ParseSelectsByIdThenByName) {
     int32_t index;  // -1: fails
   };
   const Case cases[] = {
-      {"5", -1, 0}, {"Lobby", -1, 0}, {"3", -1, 2}, {"Three", -1, 2}, {"77", -1, -1},
-      {"", -1, -1}, {"lobby", -1, -1}, {"Lobby2", 5, 0},  // only len characters count
+      {"5", -1, 0},     {"Lobby", -1, 0}, {"3", -1, 2}, {"Three", -1, 2},
+      {"77", -1, -1},   {"", -1, -1},     {"lobby", -1, -1},
+      {"Lobby2", 5, 0},  // only len characters count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -286,7 +289,8 @@ TEST(SpeakerEQSection, ParseWithWordsReplacesOrAddsThePresetValues) {
   EXPECT_EQ(custom->words[36], 0u);
 
   // Bad word lists fail and change nothing.
-  for (const std::string& bad : {"5 {" + Words(38, 1) + "}", std::string("5 {1 2}"), std::string("5 {0x1}")}) {
+  for (const std::string& bad :
+       {"5 {" + Words(38, 1) + "}", std::string("5 {1 2}"), std::string("5 {0x1}")}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parser->Parse(bad.c_str(), -1, &index));
   }
