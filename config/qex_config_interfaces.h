@@ -87,11 +87,11 @@ struct IQuantizeHelper : IUnknown {
 };
 
 struct IPresetNameNotifier : IUnknown {
-  virtual void SetPresetName(const char* name) = 0;
+  virtual bool SetPresetName(const char* name) = 0;
 };
 
 struct IParamsetNameNotifier : IUnknown {
-  virtual void SetParamsetName(const char* name) = 0;
+  virtual bool SetParamsetName(const char* name) = 0;
 };
 
 struct IDaylightSavingInfo : IUnknown {
