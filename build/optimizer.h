@@ -7,9 +7,11 @@
 #include "framework/rc_object.h"
 
 struct IQuantizedModule;
-struct IProcedureObjCollection;
 struct IDspMemoryAccess;
 struct IProcTable;
+
+// The procedure objects placed on one DSP.
+struct IProcedureObjCollection : IUnknown {};
 
 // Processing time (ns), delay memory (bytes), work memory (bytes).
 struct ResourceFigures {

@@ -8,31 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "config/log_capture.h"
 #include "config/trace_log.h"
 
 namespace {
 
-// Collects what WriteLog writes while it lives.
-class LogCapture {
- public:
-  LogCapture() : file_(std::tmpfile()) { SetLogSink(file_); }
-  ~LogCapture() {
-    SetLogSink(nullptr);
-    if (file_) std::fclose(file_);
-  }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string s;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-    return s;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 std::string Rest(const ConfigTextCursor& c) { return std::string(c.cur, c.end); }
 std::string Range(const ConfigTextCursor& c) { return std::string(c.cur, c.end); }

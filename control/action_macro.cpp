@@ -123,11 +123,6 @@ bool ActionMacroForParamset::NotifyName() {
   return notifier_ && notifier_->SetParamsetName(GetName().c_str());
 }
 
-bool CreateActionMacro(const char* name, IMacroSelectionSetter* owner,
-                       Ref<IActionMacroSetup>* out) {
-  return CreateObject<RCObject2Ex<ActionMacro>>(NullStruct{}, out, name, owner);
-}
-
 bool CreateActionMacroFromRange(std::span<IAction* const> range, Ref<IAction>* out) {
   Ref<IAction> made;
   if (!CreateObject<RCObject2Ex<ActionMacro>>(NullStruct{}, &made, nullptr, nullptr)) return false;

@@ -8,32 +8,12 @@
 #include <vector>
 
 #include "config/name.h"
+#include "config/log_capture.h"
 #include "config/trace_log.h"
 #include "io/card_host.h"
 
 namespace {
 
-// Collects what the card code writes to the log while it lives.
-class LogCapture {
- public:
-  LogCapture() : file_(std::tmpfile()) { SetLogSink(file_); }
-  ~LogCapture() {
-    SetLogSink(nullptr);
-    if (file_) std::fclose(file_);
-  }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string s;
-    char buf[1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) s.append(buf, n);
-    return s;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 std::vector<int32_t> Supported(IIOCardAudio* card, int32_t direction) {
   const int32_t* list = reinterpret_cast<const int32_t*>(1);

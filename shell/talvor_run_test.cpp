@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -44,6 +45,16 @@ TEST_F(TalvorBinary, ExitCodesAsTheShellSeesThem) {
   EXPECT_EQ(Run("d.txt r.txt no/l.txt"), 253);
   EXPECT_TRUE(fs::exists(dir_ / "r.txt"));
   EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+}
+
+TEST_F(TalvorBinary, LoadErrorLeavesEmptyReportAndDiagnosticsInTheLog) {
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT9=8IN;\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  std::ifstream log(dir_ / "l.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(" !! Load error  'SLOT9=8IN'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Loading SpeakerEQ.\n"), std::string::npos) << text;
 }
 
 TEST_F(TalvorBinary, AbsolutePathsWork) {
