@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "control/feedback_value.h"
 #include "framework/rc_object.h"
 
 struct IAnalogConv;
-struct IFeedbackMessage;
-struct IFeedbackValue;
 struct IMacroSelectionSetter;
 struct IPUIValue;
 
@@ -32,12 +31,6 @@ struct IAction : IUnknown {
   virtual bool Execute(int32_t flags) = 0;
   virtual bool Update(int32_t value) = 0;
   virtual bool QueryListenerObject(Ref<IUnknown>* out) = 0;
-};
-
-// The face through which a parameter reports to the actions bound to it.
-struct IFeedbackToAction : IUnknown {
-  virtual bool OnFeedbackValue(IFeedbackValue* value) = 0;
-  virtual bool OnFeedbackMessage(IFeedbackMessage* message) = 0;
 };
 
 // {6A1C52E0-3F0B-4C51-9B7E-2D4A8C61F3A5}
