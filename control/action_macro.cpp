@@ -11,7 +11,11 @@ ActionMacroBase::ActionMacroBase(const char* name, IMacroSelectionSetter* owner)
 
 bool ActionMacroBase::Execute(int32_t flags) {
   if (!(flags & 1) || !owner_ || !owner_->IsSelected()) return false;
-  return false;
+  // A selected macro tells its controls so; its members are not run.
+  Ref<IFeedbackValue> selected;
+  if (!CreateFeedbackValueRaw(1, 1, &selected)) return false;
+  PassFeedbackValue(selected.get());
+  return true;
 }
 
 bool ActionMacroBase::AddAction(IAction* action, int32_t position) {

@@ -106,6 +106,41 @@ TEST(ActionMacro, TheDefaultPresetReportsNoSelection) {
   EXPECT_TRUE(log.empty());
 }
 
+class FixedSelection : public RCObjectRootEx<RCObjectSingleThreadModel>,
+                       public IMacroSelectionSetter {
+ public:
+  explicit FixedSelection(bool selected) : selected_(selected) {}
+  virtual ~FixedSelection() = default;
+  int32_t Select() override { return -1; }
+  bool IsSelected() override { return selected_; }
+
+ private:
+  bool selected_;
+};
+
+TEST(ActionMacro, ASelectedMacroSendsSelectionFeedbackWithoutRunningItsMembers) {
+  Ref<IMacroSelectionSetter> selected;
+  ASSERT_TRUE(CreateObject<RCObject2<FixedSelection>>(NullStruct{}, &selected, true));
+  Ref<IActionMacroSetup> setup;
+  ASSERT_TRUE(CreateActionMacro("P", selected.get(), &setup));
+  std::vector<std::string> log;
+  Ref<action_test::RecordingSink> sink = action_test::MakeSink("s", &log);
+  Ref<action_test::RecordingSink> memberSink = action_test::MakeSink("member", &log);
+  Ref<TaggedAction> member = MakeTagged(1);
+  ASSERT_TRUE(member->AttachFeedbackSink(memberSink.get(), true));
+  ASSERT_TRUE(setup->AddAction(member.get(), 0));
+  Ref<IAction> macro;
+  ASSERT_TRUE(setup->GetAction(&macro));
+  ASSERT_TRUE(macro->AttachFeedbackSink(sink.get(), true));
+
+  EXPECT_FALSE(macro->Execute(0)) << "only bit 0 asks for selection feedback";
+  EXPECT_FALSE(macro->Execute(2));
+  EXPECT_TRUE(macro->Execute(1));
+  EXPECT_TRUE(macro->Execute(3));
+  EXPECT_EQ(log, (std::vector<std::string>{"s:v1", "s:v1"}));
+  EXPECT_EQ(sink->kinds, (std::vector<int32_t>{1, 1}));
+}
+
 TEST(ActionMacro, HoldingOnlyTheSetupFaceKeepsTheMembers) {
   bool gone = false;
   Ref<IActionMacroSetup> setup;

@@ -10,6 +10,16 @@
 class ConfigTextCursor;
 struct IQexConfigSetup;
 
+// "reference = value": the parameter named by the reference makes the action
+// from the value text (its action text). With a single token before '=' the
+// token names a module instead (a word its name, a quoted string its label):
+// the first word after '=' is skipped and the rest is the module's setup
+// text for its bulk setup action. Without '=' the value text is empty; '='
+// followed by nothing fails.
+bool ParseParamAction(ConfigTextCursor* text, IQexConfigSetup* config, Ref<IAction>* out);
+// "reference = value", the reference resolved by the configuration's name
+// resolver.
+bool ParseResolvedParamAction(ConfigTextCursor* text, IQexConfigSetup* config, Ref<IAction>* out);
 // One word: the preset of that name.
 bool ParsePresetRecall(ConfigTextCursor* text, IQexConfigSetup* config, Ref<IAction>* out);
 // One word: the parameter set of that name.

@@ -15,10 +15,8 @@ using action_test::MakeTagged;
 using action_test::RecordingSink;
 using action_test::TaggedAction;
 
-// Feedback objects are only passed by pointer on this road; any address
-// stands for one.
-IFeedbackValue* const kValue = reinterpret_cast<IFeedbackValue*>(0x1000);
-IFeedbackMessage* const kMessage = reinterpret_cast<IFeedbackMessage*>(0x2000);
+using action_test::Message;
+using action_test::RawValue;
 
 TEST(ActionSinks, AttachKeepsOneEntryPerSinkAndFeedbackFollowsAttachOrder) {
   std::vector<std::string> log;
@@ -30,18 +28,16 @@ TEST(ActionSinks, AttachKeepsOneEntryPerSinkAndFeedbackFollowsAttachOrder) {
   EXPECT_TRUE(action->AttachFeedbackSink(b.get(), true)) << "a second attach still answers true";
   EXPECT_EQ(b->RefCount(), 2) << "but keeps one entry";
 
-  action->PassFeedbackValue(kValue);
-  action->PassFeedbackMessage(kMessage);
-  EXPECT_EQ(log, (std::vector<std::string>{"b:v", "a:v", "b:m", "a:m"}));
-  EXPECT_EQ(a->lastValue, kValue);
-  EXPECT_EQ(a->lastMessage, kMessage);
+  action->PassFeedbackValue(RawValue(4).get());
+  action->PassFeedbackMessage(Message(9).get());
+  EXPECT_EQ(log, (std::vector<std::string>{"b:v4", "a:v4", "b:m9", "a:m9"}));
 
   log.clear();
   EXPECT_TRUE(action->AttachFeedbackSink(b.get(), false));
   EXPECT_FALSE(action->AttachFeedbackSink(b.get(), false)) << "no longer attached";
   EXPECT_EQ(b->RefCount(), 1);
-  action->PassFeedbackValue(kValue);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:v"}));
+  action->PassFeedbackValue(RawValue(5).get());
+  EXPECT_EQ(log, (std::vector<std::string>{"a:v5"}));
 }
 
 TEST(ActionSinks, ASinkMayDetachItselfWhileFeedbackPasses) {
@@ -65,9 +61,9 @@ TEST(ActionSinks, ASinkMayDetachItselfWhileFeedbackPasses) {
   ASSERT_TRUE(action->AttachFeedbackSink(detaching, true));
   ASSERT_TRUE(action->AttachFeedbackSink(after.get(), true));
 
-  action->PassFeedbackValue(kValue);
-  action->PassFeedbackValue(kValue);
-  EXPECT_EQ(log, (std::vector<std::string>{"d:v", "after:v", "after:v"}));
+  action->PassFeedbackValue(RawValue(1).get());
+  action->PassFeedbackValue(RawValue(2).get());
+  EXPECT_EQ(log, (std::vector<std::string>{"d:v1", "after:v1", "after:v2"}));
 }
 
 TEST(Action, DefaultAnswers) {

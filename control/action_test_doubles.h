@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/action.h"
+#include "control/feedback_value.h"
 
 namespace action_test {
 
@@ -45,8 +46,8 @@ inline Ref<TaggedAction> MakeTagged(int tag, bool* gone = nullptr) {
 
 inline int TagOf(IAction* action) { return static_cast<TaggedAction*>(action)->tag(); }
 
-// Records the order in which sinks hear feedback: "name:v" for a value,
-// "name:m" for a message.
+// Records the order in which sinks hear feedback: "name:v<raw value>" for a
+// value, "name:m<message value>" for a message.
 class RecordingSink : public RCObjectRootEx<RCObjectSingleThreadModel>,
                       public IFeedbackToEventSource {
  public:
@@ -55,24 +56,34 @@ class RecordingSink : public RCObjectRootEx<RCObjectSingleThreadModel>,
   virtual ~RecordingSink() = default;
 
   bool OnFeedbackValue(IFeedbackValue* value) override {
-    lastValue = value;
-    log_->push_back(name_ + ":v");
+    log_->push_back(name_ + ":v" + std::to_string(value->GetRawValue()));
+    kinds.push_back(value->GetKind());
     return false;
   }
   bool OnFeedbackMessage(IFeedbackMessage* message) override {
-    lastMessage = message;
-    log_->push_back(name_ + ":m");
+    log_->push_back(name_ + ":m" + std::to_string(message->GetValue()));
     return false;
   }
   bool OnStateChanged(bool, int32_t) override { return true; }
 
-  IFeedbackValue* lastValue = nullptr;
-  IFeedbackMessage* lastMessage = nullptr;
+  std::vector<int32_t> kinds;
 
  private:
   std::string name_;
   std::vector<std::string>* log_;
 };
+
+inline Ref<IFeedbackValue> RawValue(int32_t value, int32_t kind = 0) {
+  Ref<IFeedbackValue> made;
+  CreateFeedbackValueRaw(value, kind, &made);
+  return made;
+}
+
+inline Ref<IFeedbackMessage> Message(int32_t value) {
+  Ref<IFeedbackMessage> made;
+  CreateFeedbackMessage(0, nullptr, value, &made);
+  return made;
+}
 
 inline Ref<RecordingSink> MakeSink(const char* name, std::vector<std::string>* log) {
   Ref<IFeedbackToEventSource> made;
