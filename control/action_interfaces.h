@@ -64,7 +64,7 @@ struct IPUIValue : IUnknown {
 
 struct IActionMacroSetup : IUnknown {
   // A position below 1 appends, otherwise the action goes to the front. False
-  // (and the list as it was) only when the list cannot grow.
+  // (and the list as it was) for a null action or when the list cannot grow.
   virtual bool AddAction(IAction* action, int32_t position) = 0;
   virtual bool GetAction(Ref<IAction>* out) = 0;
 };

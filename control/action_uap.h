@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "control/action.h"
 #include "params/user_accessible_parameter.h"
