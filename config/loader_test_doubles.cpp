@@ -159,11 +159,11 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
  public:
   explicit FakeAction(std::string n) : name(std::move(n)) {}
   virtual ~FakeAction() = default;
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
   std::string name;
@@ -172,8 +172,8 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
 class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
                   public InterfaceImpl<IActionMacroSetup, IAction> {
  public:
-  bool AddAction(IUnknown* action, int32_t position) override {
-    std::string n = action ? static_cast<FakeAction*>(static_cast<IAction*>(action))->name : "(none)";
+  bool AddAction(IAction* action, int32_t position) override {
+    std::string n = action ? static_cast<FakeAction*>(action)->name : "(none)";
     if (position < 1)
       g_record.macroActions.push_back(n);
     else
@@ -181,11 +181,11 @@ class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
     return true;
   }
   bool GetAction(Ref<IAction>* out) override { return *out = static_cast<IAction*>(this), true; }
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
 };
