@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "usbtransport/libusb_kit.h"
 #include "usbtransport/usb_transfers.h"
 
 namespace yoxtel {
@@ -18,15 +19,10 @@ class SteadyClock final : public IClock {
   void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-// The library has no binding to a USB stack yet, so it finds no device; the
-// client sees SetCallback succeed and no NotifyDeviceOpened.
-class NoDeviceKit final : public IUSBKit {
- public:
-  std::unique_ptr<IUSBTransfers> OpenDevice() override { return nullptr; }
-};
-
 SteadyClock g_steadyClock;
-NoDeviceKit g_noDeviceKit;
+// Holds no libusb context of its own: one lives only while a device object
+// uses it, so loading the library touches no USB.
+LibusbKit g_libusbKit;
 std::atomic<IUSBKit*> g_kit{nullptr};
 std::atomic<IClock*> g_clock{nullptr};
 
@@ -41,7 +37,7 @@ void SetUSBEnvironment(IUSBKit* kit, IClock* clock) {
 
 IUSBKit& CurrentUSBKit() {
   IUSBKit* kit = g_kit.load();
-  return kit ? *kit : g_noDeviceKit;
+  return kit ? *kit : g_libusbKit;
 }
 
 IClock& CurrentClock() {
