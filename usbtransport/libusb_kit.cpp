@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "usbtransport/usb_transfer_map.h"
@@ -32,7 +33,7 @@ class LibusbTransfers;
 // registered on it.
 class LibusbContext {
  public:
-  static std::shared_ptr<LibusbContext> Create(bool polling);
+  static std::unique_ptr<LibusbContext> Create(bool polling);
   ~LibusbContext();
 
   LibusbContext(const LibusbContext&) = delete;
@@ -281,10 +282,10 @@ uint16_t KeyOf(libusb_device* device) {
 
 }  // namespace
 
-std::shared_ptr<LibusbContext> LibusbContext::Create(bool polling) {
+std::unique_ptr<LibusbContext> LibusbContext::Create(bool polling) {
   libusb_context* raw = nullptr;
   if (libusb_init(&raw) != LIBUSB_SUCCESS) return nullptr;
-  std::shared_ptr<LibusbContext> context(new LibusbContext(raw));
+  std::unique_ptr<LibusbContext> context(new LibusbContext(raw));
 
   context->m_polling = polling || !libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG);
   if (!context->m_polling) {
@@ -406,21 +407,32 @@ void LibusbContext::FireLocked(Watch& watch) {
 
 std::shared_ptr<LibusbContext> LibusbKit::AcquireContext() {
   std::lock_guard lock(m_lock);
-  if (auto context = m_context.lock()) return context;
-  auto context = LibusbContext::Create(m_watch == Watch::Polling);
-  m_context = context;
-  return context;
+  if (!m_context) {
+    m_context = LibusbContext::Create(m_watch == Watch::Polling).release();
+    if (!m_context) return nullptr;
+  }
+  ++m_users;
+  return std::shared_ptr<LibusbContext>(m_context, [this](LibusbContext*) { ReleaseContext(); });
+}
+
+void LibusbKit::ReleaseContext() {
+  std::unique_ptr<LibusbContext> last;
+  {
+    std::lock_guard lock(m_lock);
+    if (--m_users != 0) return;
+    last.reset(std::exchange(m_context, nullptr));
+  }
+  // Outside the lock: the context waits for its event thread to end.
 }
 
 bool LibusbKit::HasContext() const {
   std::lock_guard lock(m_lock);
-  return !m_context.expired();
+  return m_context != nullptr;
 }
 
 bool LibusbKit::Polls() const {
   std::lock_guard lock(m_lock);
-  const auto context = m_context.lock();
-  return context && context->Polls();
+  return m_context && m_context->Polls();
 }
 
 std::unique_ptr<IUSBTransfers> LibusbKit::OpenDevice(USBOpenError* error) {

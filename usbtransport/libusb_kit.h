@@ -5,7 +5,8 @@
 // libusb's hotplug events where it offers them and otherwise by scanning the
 // bus on every worker pass. One libusb context, with the thread that handles
 // its events, lives while anything opened or registered through the kit
-// does; the kit itself holds no thread.
+// does; the kit itself holds no thread, and must outlive what it opened and
+// registered.
 
 #include <memory>
 #include <mutex>
@@ -33,9 +34,14 @@ class LibusbKit final : public IUSBKit {
  private:
   std::shared_ptr<LibusbContext> AcquireContext();
 
+  void ReleaseContext();
+
   const Watch m_watch;
+  // The kit counts the users of its context itself rather than keep a weak
+  // reference: it holds nothing of a context that has gone.
   mutable std::mutex m_lock;
-  std::weak_ptr<LibusbContext> m_context;
+  LibusbContext* m_context = nullptr;
+  size_t m_users = 0;
 };
 
 }  // namespace yoxtel

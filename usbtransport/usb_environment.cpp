@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "usbtransport/libusb_kit.h"
@@ -20,11 +21,19 @@ class SteadyClock final : public IClock {
 };
 
 SteadyClock g_steadyClock;
-// Holds no libusb context of its own: one lives only while a device object
-// uses it, so loading the library touches no USB.
-LibusbKit g_libusbKit;
 std::atomic<IUSBKit*> g_kit{nullptr};
 std::atomic<IClock*> g_clock{nullptr};
+
+// Holds no libusb context of its own: one lives only while a device object
+// uses it, so loading the library touches no USB. Built in static storage
+// and never destroyed, so that a device object the client left alive can
+// still reach it while it is taken down at exit; the storage goes with the
+// library.
+LibusbKit& DefaultKit() {
+  alignas(LibusbKit) static unsigned char storage[sizeof(LibusbKit)];
+  static LibusbKit* const kit = new (storage) LibusbKit;
+  return *kit;
+}
 
 }  // namespace
 
@@ -37,7 +46,7 @@ void SetUSBEnvironment(IUSBKit* kit, IClock* clock) {
 
 IUSBKit& CurrentUSBKit() {
   IUSBKit* kit = g_kit.load();
-  return kit ? *kit : g_libusbKit;
+  return kit ? *kit : DefaultKit();
 }
 
 IClock& CurrentClock() {
