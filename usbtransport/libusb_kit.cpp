@@ -324,7 +324,9 @@ void LibusbContext::Run() {
   while (!m_stop.load()) {
     const auto waitUs = m_polling ? std::chrono::microseconds(kScanInterval).count() : kEventWaitUs;
     timeval wait{0, static_cast<suseconds_t>(waitUs)};
-    libusb_handle_events_timeout_completed(m_context, &wait, nullptr);
+    const int r = libusb_handle_events_timeout_completed(m_context, &wait, nullptr);
+    // A stack that keeps failing must not make this thread spin.
+    if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) std::this_thread::sleep_for(kScanInterval);
     if (!m_polling || std::chrono::steady_clock::now() < nextScan) continue;
     nextScan = std::chrono::steady_clock::now() + kScanInterval;
     std::vector<uint16_t> now = ScanOurs();
