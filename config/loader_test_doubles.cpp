@@ -41,6 +41,9 @@ class FakeOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOut
   bool EnumConnectedInputs(Ref<IEnumInputTerminal>*) override { return false; }
   bool SetAddress(IProcTableAddress*) override { return false; }
   bool SetTrait(IOutputTerminalTrait*) override { return false; }
+  bool SplitForInterconnect(IEnumInputTerminal*, const char*, const char*, Ref<IReplaceTerminal>*) override {
+    return false;
+  }
 };
 
 class FakeInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal, public FakeTerminalBase {
@@ -156,11 +159,11 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
  public:
   explicit FakeAction(std::string n) : name(std::move(n)) {}
   virtual ~FakeAction() = default;
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
   std::string name;
@@ -169,8 +172,8 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
 class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
                   public InterfaceImpl<IActionMacroSetup, IAction> {
  public:
-  bool AddAction(IUnknown* action, int32_t position) override {
-    std::string n = action ? static_cast<FakeAction*>(static_cast<IAction*>(action))->name : "(none)";
+  bool AddAction(IAction* action, int32_t position) override {
+    std::string n = action ? static_cast<FakeAction*>(action)->name : "(none)";
     if (position < 1)
       g_record.macroActions.push_back(n);
     else
@@ -178,11 +181,11 @@ class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
     return true;
   }
   bool GetAction(Ref<IAction>* out) override { return *out = static_cast<IAction*>(this), true; }
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
 };
@@ -192,6 +195,7 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
   virtual ~FakeConnection() = default;
   bool GetOutputTerminal(Ref<IOutputTerminal>* out) override { return output && (*out = output, true); }
   std::span<const Ref<IInputTerminal>> GetInputRange() override { return inputs; }
+  bool ReplaceInput(IInputTerminal*, std::span<IInputTerminal* const>) override { return false; }
   Ref<IOutputTerminal> output;
   std::vector<Ref<IInputTerminal>> inputs;
 };
