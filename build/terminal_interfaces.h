@@ -15,6 +15,7 @@ struct IInputTerminal;
 struct IOutputTerminal;
 struct IInputTerminalTrait;
 struct IOutputTerminalTrait;
+struct IReplaceTerminal;
 
 // {A3F1C6D2-4B7E-4E19-9C05-62D8E1F7B340}
 inline constexpr IID IID_ITerminal = {0xA3F1C6D2, 0x4B7E, 0x4E19,
@@ -53,4 +54,9 @@ struct IOutputTerminal : ITerminal {
   virtual bool EnumConnectedInputs(Ref<IEnumInputTerminal>* out) = 0;
   virtual bool SetAddress(IProcTableAddress* address) = 0;
   virtual bool SetTrait(IOutputTerminalTrait* trait) = 0;
+  // Prepares (does not carry out) the reroute of this output across a cut
+  // between two DSPs: a new input on the sending side, a proxy output on the
+  // receiving side that is to take over inputsToMove.
+  virtual bool SplitForInterconnect(IEnumInputTerminal* inputsToMove, const char* newInputName,
+                                    const char* proxyOutputName, Ref<IReplaceTerminal>* out) = 0;
 };

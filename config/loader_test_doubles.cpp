@@ -7,6 +7,7 @@
 #include "build/module_factory.h"
 #include "build/module_interfaces.h"
 #include "build/optimizer.h"
+#include "build/procedure_object.h"
 #include "config/config_text_cursor.h"
 #include "control/action_interfaces.h"
 
@@ -41,6 +42,9 @@ class FakeOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOut
   bool EnumConnectedInputs(Ref<IEnumInputTerminal>*) override { return false; }
   bool SetAddress(IProcTableAddress*) override { return false; }
   bool SetTrait(IOutputTerminalTrait*) override { return false; }
+  bool SplitForInterconnect(IEnumInputTerminal*, const char*, const char*, Ref<IReplaceTerminal>*) override {
+    return false;
+  }
 };
 
 class FakeInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal, public FakeTerminalBase {
@@ -199,6 +203,8 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
 class FakeCollection : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcedureObjCollection {
  public:
   virtual ~FakeCollection() = default;
+  bool GetAt(uint32_t, Ref<IProcedureObj>* out) override { return *out = nullptr, false; }
+  bool GetOwner(Ref<IUnknown>* out) override { return *out = nullptr, true; }
 };
 
 class FakeOptimizer : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOptimizer {

@@ -1,0 +1,138 @@
+#include "build/interdsp_link.h"
+
+#include <gtest/gtest.h>
+
+#include "build/optimizer_test_doubles.h"
+
+using namespace optimizer_doubles;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// src.B1 feeds a.A1 and b.A1; c.A1 is fed by other.B1.
+Design MakeDesign() {
+  return Design({{"a", 2}, {"b", 2}, {"c", 2}, {"other", 2}, {"src", 2, {}, 0, 1}},
+                {{"src.B1", "a.A1"}, {"src.B1", "b.A1"}, {"other.B1", "c.A1"}});
+}
+
+std::vector<Ref<IReplaceTerminal>> Split(IOutputTerminal* output, std::vector<IInputTerminal*> inputs,
+                                         const char* inName, const char* outName) {
+  Ref<IEnumInputTerminal> moving;
+  EXPECT_TRUE(CreateEnumerator<IInputTerminal>(inputs.begin(), inputs.end(), &moving));
+  Ref<IReplaceTerminal> reroute;
+  EXPECT_TRUE(output->SplitForInterconnect(moving.get(), inName, outName, &reroute));
+  return {reroute};
+}
+
+TEST(InterDspLink, SlotCountsAndFigures) {
+  struct Case {
+    uint32_t links;
+    uint32_t slots;
+    ResourceFigures sending;
+    ResourceFigures receiving;
+  };
+  const Case cases[] = {
+      {0, 2, {430, 0, 24}, {420, 0, 24}},   {1, 2, {430, 0, 24}, {420, 0, 24}},
+      {2, 2, {430, 0, 24}, {420, 0, 24}},   {3, 4, {460, 0, 32}, {440, 0, 32}},
+      {64, 64, {1360, 0, 272}, {1040, 0, 272}},
+  };
+  Design design = MakeDesign();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.links);
+    EXPECT_EQ(InterconnectSlotCount(c.links), c.slots);
+    std::vector<Ref<IReplaceTerminal>> reroutes;
+    for (uint32_t i = 0; i < c.links; ++i) {
+      std::string in = "Interconnect1%OUT" + std::to_string(i + 1), out = "Interconnect2%IN" + std::to_string(i + 1);
+      auto one = Split(design.Output("src.B1"), {design.Input("a.A1")}, in.c_str(), out.c_str());
+      reroutes.push_back(one[0]);
+    }
+    Ref<MInterconnectOutput::IProcedureObjBuilder> sending;
+    Ref<MInterconnectInput::IProcedureObjBuilder> receiving;
+    ASSERT_TRUE(CreateInterconnectOutput(reroutes, &sending));
+    ASSERT_TRUE(CreateInterconnectInput(reroutes, &receiving));
+    Ref<IProcedureObj> objects[2];
+    ASSERT_TRUE(sending->GetProcedureObj(&objects[0]));
+    ASSERT_TRUE(receiving->GetProcedureObj(&objects[1]));
+    const ResourceFigures* want[2] = {&c.sending, &c.receiving};
+    for (int i = 0; i < 2; ++i) {
+      ResourceFigures f;
+      ASSERT_TRUE(objects[i]->GetResources(&f.time, &f.delay, &f.work));
+      EXPECT_EQ(f.time, want[i]->time);
+      EXPECT_EQ(f.delay, want[i]->delay);
+      EXPECT_EQ(f.work, want[i]->work);
+      EXPECT_EQ(objects[i]->GetModuleCount(), 0);
+    }
+    EXPECT_STREQ(objects[0]->GetName(), "Inter-connect OUT");
+    EXPECT_STREQ(objects[1]->GetName(), "Inter-connect IN");
+  }
+}
+
+TEST(InterDspLink, ReroutesWaitUntilApplied) {
+  Design design = MakeDesign();
+  auto reroutes = Split(design.Output("src.B1"), {design.Input("b.A1")}, "Interconnect1%OUT1", "Interconnect2%IN1");
+  Ref<MInterconnectOutput::IProcedureObjBuilder> sending;
+  Ref<MInterconnectInput::IProcedureObjBuilder> receiving;
+  ASSERT_TRUE(CreateInterconnectOutput(reroutes, &sending));
+  ASSERT_TRUE(CreateInterconnectInput(reroutes, &receiving));
+
+  Ref<IProcedureObj> out, in;
+  ASSERT_TRUE(sending->GetProcedureObj(&out));
+  ASSERT_TRUE(receiving->GetProcedureObj(&in));
+  Ref<IEnumInputTerminal> inputs;
+  Ref<IEnumOutputTerminal> outputs;
+  ASSERT_TRUE(out->EnumInputTerminals(&inputs));
+  ASSERT_TRUE(out->EnumOutputTerminals(&outputs));
+  EXPECT_EQ(Names(inputs.get()), (Paths{"Inter-connect.Interconnect1%OUT1"}));
+  EXPECT_EQ(Names(outputs.get()), Paths{});
+  ASSERT_TRUE(in->EnumInputTerminals(&inputs));
+  ASSERT_TRUE(in->EnumOutputTerminals(&outputs));
+  EXPECT_EQ(Names(inputs.get()), Paths{});
+  EXPECT_EQ(Names(outputs.get()), (Paths{"Inter-connect.Interconnect2%IN1"}));
+
+  Ref<IOutputTerminal> proxyOutput;
+  Ref<IInputTerminal> proxyInput;
+  ASSERT_TRUE(reroutes[0]->GetProxyOutput(&proxyOutput));
+  ASSERT_TRUE(reroutes[0]->GetProxyInput(&proxyInput));
+
+  // Prepared only: the proxy answers for the output it stands for.
+  EXPECT_EQ(FedInputs(proxyOutput.get()), (Paths{"a.A1", "b.A1"}));
+  EXPECT_EQ(SourceOf(proxyInput.get()), "");
+  EXPECT_EQ(FedInputs(design.Output("src.B1")), (Paths{"a.A1", "b.A1"}));
+
+  ASSERT_TRUE(sending->ApplyReroutes());
+  ASSERT_TRUE(receiving->ApplyReroutes());
+  EXPECT_EQ(FedInputs(proxyOutput.get()), (Paths{"b.A1"}));
+  EXPECT_EQ(SourceOf(proxyInput.get()), "src.B1");
+  EXPECT_EQ(FedInputs(design.Output("src.B1")), (Paths{"a.A1", "Inter-connect.Interconnect1%OUT1"}));
+  EXPECT_EQ(SourceOf(design.Input("b.A1")), "Inter-connect.Interconnect2%IN1");
+  // Applied reroutes are not carried out twice.
+  EXPECT_TRUE(sending->ApplyReroutes());
+  EXPECT_EQ(FedInputs(design.Output("src.B1")), (Paths{"a.A1", "Inter-connect.Interconnect1%OUT1"}));
+}
+
+TEST(InterDspLink, ARefusedRerouteStaysPendingWithTheOnesAfterIt) {
+  Design design = MakeDesign();
+  // c.A1 is not fed by src.B1, so that reroute cannot move it.
+  auto bad = Split(design.Output("src.B1"), {design.Input("c.A1")}, "Interconnect1%OUT1", "Interconnect2%IN1");
+  auto good = Split(design.Output("other.B1"), {design.Input("c.A1")}, "Interconnect1%OUT2", "Interconnect2%IN2");
+  auto first = Split(design.Output("src.B1"), {design.Input("a.A1")}, "Interconnect1%OUT3", "Interconnect2%IN3");
+  std::vector<Ref<IReplaceTerminal>> reroutes{first[0], bad[0], good[0]};
+  Ref<MInterconnectOutput::IProcedureObjBuilder> sending;
+  ASSERT_TRUE(CreateInterconnectOutput(reroutes, &sending));
+  EXPECT_FALSE(sending->ApplyReroutes());
+  EXPECT_EQ(SourceOf(design.Input("a.A1")), "Inter-connect.Interconnect2%IN3");
+  EXPECT_EQ(SourceOf(design.Input("c.A1")), "other.B1");
+  // Trying again starts at the refused one.
+  EXPECT_FALSE(sending->ApplyReroutes());
+  EXPECT_EQ(SourceOf(design.Input("a.A1")), "Inter-connect.Interconnect2%IN3");
+}
+
+TEST(InterDspLink, ProxyTerminalsBelongToThePlaceholderModule) {
+  EXPECT_STREQ(InterconnectDummyModule()->GetName(), "Inter-connect");
+  Ref<IEnumInputTerminal> none;
+  ASSERT_TRUE(InterconnectDummyModule()->EnumInputTerminals(&none));
+  EXPECT_EQ(Names(none.get()), Paths{});
+}
+
+}  // namespace

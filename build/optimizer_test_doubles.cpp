@@ -1,0 +1,332 @@
+#include "build/optimizer_test_doubles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "build/interdsp_link.h"
+#include "build/terminal_walk.h"
+
+namespace optimizer_doubles {
+namespace {
+
+class TestModule;
+
+class TestInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal {
+ public:
+  explicit TestInput(std::string name) : name_(std::move(name)) {}
+  virtual ~TestInput() = default;
+
+  int32_t IsOutput() override { return 0; }
+  int32_t GetIndex() override { return -1; }
+  const char* GetName() override { return name_.c_str(); }
+  void SetModule(IModuleBase* module) override { module_ = module; }
+  bool GetModule(Ref<IModuleBase>* out) override { return module_ && (*out = module_, true); }
+  bool GetAddress(int32_t*) override { return false; }
+  bool AttachSource(IOutputTerminal* source) override {
+    if (source_) return false;
+    source_ = source;
+    return true;
+  }
+  IOutputTerminal* DetachSource(IOutputTerminal* source) override {
+    IOutputTerminal* held = source_;
+    if (held == source) source_ = nullptr;
+    return held;
+  }
+  bool GetSource(Ref<IOutputTerminal>* out) override { return source_ && (*out = source_, true); }
+  bool SetAddressWriter(IProcTableWriter*) override { return false; }
+  bool SolveAddress() override { return false; }
+  bool AddTrait(IInputTerminalTrait*) override { return false; }
+
+ private:
+  std::string name_;
+  IModuleBase* module_ = nullptr;
+  IOutputTerminal* source_ = nullptr;  // not counted: the source lists this input
+};
+
+class TestOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOutputTerminal {
+ public:
+  explicit TestOutput(std::string name, IOutputTerminal* standsFor = nullptr)
+      : name_(std::move(name)), standsFor_(standsFor) {}
+  virtual ~TestOutput() {
+    for (auto& input : connected_) input->DetachSource(this);
+  }
+
+  int32_t IsOutput() override { return 1; }
+  int32_t GetIndex() override { return -1; }
+  const char* GetName() override { return name_.c_str(); }
+  void SetModule(IModuleBase* module) override { module_ = module; }
+  bool GetModule(Ref<IModuleBase>* out) override { return module_ && (*out = module_, true); }
+  bool GetAddress(int32_t*) override { return false; }
+
+  bool Connect(IInputTerminal* input) override {
+    standsFor_ = nullptr;
+    if (!input->AttachSource(this)) return false;
+    connected_.emplace_back(input);
+    return true;
+  }
+  bool ReplaceInput(IInputTerminal* old, IEnumInputTerminal* replacements) override {
+    auto it = std::find(connected_.begin(), connected_.end(), old);
+    if (it == connected_.end()) return false;
+    Ref<IInputTerminal> keep = *it;
+    connected_.erase(it);
+    keep->DetachSource(this);
+    if (!replacements) return true;
+    return ForEachTerminal(replacements, [&](IInputTerminal* input) { return Connect(input); });
+  }
+  bool EnumConnectedInputs(Ref<IEnumInputTerminal>* out) override {
+    if (standsFor_) return standsFor_->EnumConnectedInputs(out);
+    return CreateEnumerator<IInputTerminal>(connected_.begin(), connected_.end(), out);
+  }
+  bool SetAddress(IProcTableAddress*) override { return false; }
+  bool SetTrait(IOutputTerminalTrait*) override { return true; }
+  bool SplitForInterconnect(IEnumInputTerminal* inputsToMove, const char* newInputName,
+                            const char* proxyOutputName, Ref<IReplaceTerminal>* out) override {
+    Ref<IInputTerminal> proxyInput;
+    Ref<IOutputTerminal> proxyOutput;
+    CreateObject<RCObject2<TestInput>>(NullStruct{}, &proxyInput, newInputName);
+    CreateObject<RCObject2<TestOutput>>(NullStruct{}, &proxyOutput, proxyOutputName,
+                                        static_cast<IOutputTerminal*>(this));
+    proxyInput->SetModule(InterconnectDummyModule());
+    proxyOutput->SetModule(InterconnectDummyModule());
+    Ref<IEnumInputTerminal> moving;
+    if (inputsToMove->Clone(&moving) != S_OK) return false;
+    return CreateReplaceTerminal(this, proxyInput.get(), proxyOutput.get(), moving.get(), out);
+  }
+
+ private:
+  std::string name_;
+  IModuleBase* module_ = nullptr;
+  std::vector<Ref<IInputTerminal>> connected_;
+  Ref<IOutputTerminal> standsFor_;
+};
+
+ResourceFigures FiguresOf(IQuantizedModule* module);
+
+class TestProcObj : public ProcedureObjectRoot {
+ public:
+  explicit TestProcObj(int32_t type) : name_("Proc" + std::to_string(type)) {}
+  const char* GetName() override { return name_.c_str(); }
+  bool GetResources(uint32_t* time, uint32_t* delay, uint32_t* work) override {
+    ResourceFigures sum;
+    for (auto& m : m_members) {
+      ResourceFigures f = FiguresOf(m.get());
+      sum.time += f.time;
+      sum.delay += f.delay;
+      sum.work += f.work;
+    }
+    *time = sum.time;
+    *delay = sum.delay;
+    *work = sum.work;
+    return true;
+  }
+  bool Allocate(IProcTableAllocator*, IWorkMemoryAllocator*, IDelayMemoryAllocator*) override { return true; }
+
+ private:
+  std::string name_;
+};
+
+class TestBuilder : public ProcObjBuilder_Normal {
+ public:
+  TestBuilder(int32_t type, int32_t capacity) : type_(type), capacity_(capacity) {}
+  bool AddModule(IQuantizedModule* module) override {
+    if (module->GetType() != type_ || static_cast<int32_t>(m_modules.size()) >= capacity_) return false;
+    return ProcObjBuilder_Normal::AddModule(module);
+  }
+  bool Build(Ref<IProcedureObj>* out) override {
+    Ref<IProcedureObj> made;
+    if (!CreateObject<RCObject2<TestProcObj>>(NullStruct{}, &made, type_)) return false;
+    for (auto& m : m_modules) static_cast<TestProcObj*>(made.get())->AddModule(m.get());
+    *out = std::move(made);
+    return true;
+  }
+  bool GetResources(uint32_t* time, uint32_t* delay, uint32_t* work) override {
+    *time = *delay = *work = 0;
+    for (auto& m : m_modules) {
+      ResourceFigures f = FiguresOf(m.get());
+      *time += f.time;
+      *delay += f.delay;
+      *work += f.work;
+    }
+    return true;
+  }
+
+ private:
+  int32_t type_;
+  int32_t capacity_;
+};
+
+class TestModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQuantizedModule {
+ public:
+  explicit TestModule(const ModuleDef& def) : def_(def), name_(def.name) {
+    for (int32_t i = 1; i <= def.inputs; ++i) {
+      Ref<IInputTerminal> t;
+      CreateObject<RCObject2<TestInput>>(NullStruct{}, &t, "A" + std::to_string(i));
+      t->SetModule(this);
+      inputs_.push_back(t);
+    }
+    for (int32_t i = 1; i <= def.outputs; ++i) {
+      Ref<IOutputTerminal> t;
+      CreateObject<RCObject2<TestOutput>>(NullStruct{}, &t, "B" + std::to_string(i));
+      t->SetModule(this);
+      outputs_.push_back(t);
+    }
+  }
+  virtual ~TestModule() {
+    for (auto& t : inputs_) t->SetModule(nullptr);
+    for (auto& t : outputs_) t->SetModule(nullptr);
+  }
+
+  const char* GetName() override { return name_.c_str(); }
+  bool FindTerminal(const char* name, Ref<IUnknown>* out) override {
+    for (auto& t : inputs_)
+      if (std::strcmp(t->GetName(), name) == 0) return *out = static_cast<ITerminal*>(t.get()), true;
+    for (auto& t : outputs_)
+      if (std::strcmp(t->GetName(), name) == 0) return *out = static_cast<ITerminal*>(t.get()), true;
+    return false;
+  }
+  bool EnumInputTerminals(Ref<IEnumInputTerminal>* out) override {
+    return CreateEnumerator<IInputTerminal>(inputs_.begin(), inputs_.end(), out);
+  }
+  bool EnumOutputTerminals(Ref<IEnumOutputTerminal>* out) override {
+    return CreateEnumerator<IOutputTerminal>(outputs_.begin(), outputs_.end(), out);
+  }
+  int32_t GetType() override { return def_.type; }
+  bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override {
+    if (brokenBuilder_) return false;
+    return CreateObject<RCObject2<TestBuilder>>(NullStruct{}, out, def_.type, def_.capacity);
+  }
+  bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder*, IProcTableBuilder*) override { return false; }
+  int32_t AdoptTerminals(IModuleBase*) override { return 0; }
+  bool SetParamWriter(IProcTableWriter*, int32_t) override { return false; }
+  bool SetMeterInfo(IMeterInfo*) override { return false; }
+  bool GetBandCount(int32_t*) override { return false; }
+  bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
+
+  const ResourceFigures& Figures() const { return def_.figures; }
+  IInputTerminal* InputNamed(const std::string& n) const {
+    for (auto& t : inputs_)
+      if (n == t->GetName()) return t.get();
+    return nullptr;
+  }
+  IOutputTerminal* OutputNamed(const std::string& n) const {
+    for (auto& t : outputs_)
+      if (n == t->GetName()) return t.get();
+    return nullptr;
+  }
+  bool brokenBuilder_ = false;
+
+ private:
+  ModuleDef def_;
+  std::string name_;
+  std::vector<Ref<IInputTerminal>> inputs_;
+  std::vector<Ref<IOutputTerminal>> outputs_;
+};
+
+ResourceFigures FiguresOf(IQuantizedModule* module) { return static_cast<TestModule*>(module)->Figures(); }
+
+std::pair<std::string, std::string> Split(const std::string& path) {
+  size_t dot = path.find('.');
+  if (dot == std::string::npos) throw std::invalid_argument("terminal path without '.': " + path);
+  return {path.substr(0, dot), path.substr(dot + 1)};
+}
+
+}  // namespace
+
+Design::Design(std::vector<ModuleDef> modules, std::vector<Join> joins) {
+  for (const ModuleDef& def : modules) Add(def);
+  for (const Join& join : joins) {
+    if (!Connect(join.from, join.to)) throw std::invalid_argument(std::string("cannot join ") + join.from);
+  }
+}
+
+Design::~Design() = default;
+
+IQuantizedModule* Design::Add(const ModuleDef& def) {
+  Ref<IQuantizedModule> module;
+  CreateObject<RCObject2<TestModule>>(NullStruct{}, &module, def);
+  IQuantizedModule* raw = module.get();
+  modules_[def.name] = std::move(module);
+  return raw;
+}
+
+IQuantizedModule* Design::Module(const std::string& name) const {
+  auto it = modules_.find(name);
+  if (it == modules_.end()) throw std::invalid_argument("no module " + name);
+  return it->second.get();
+}
+
+IOutputTerminal* Design::Output(const std::string& path) const {
+  auto [module, terminal] = Split(path);
+  IOutputTerminal* t = static_cast<TestModule*>(Module(module))->OutputNamed(terminal);
+  if (!t) throw std::invalid_argument("no output " + path);
+  return t;
+}
+
+IInputTerminal* Design::Input(const std::string& path) const {
+  auto [module, terminal] = Split(path);
+  IInputTerminal* t = static_cast<TestModule*>(Module(module))->InputNamed(terminal);
+  if (!t) throw std::invalid_argument("no input " + path);
+  return t;
+}
+
+bool Design::Connect(const char* from, const char* to) { return Output(from)->Connect(Input(to)); }
+
+std::vector<IQuantizedModule*> Design::List() const {
+  std::vector<IQuantizedModule*> list;
+  for (auto& [name, module] : modules_) list.push_back(module.get());
+  return list;
+}
+
+void Design::BreakBuilder(const std::string& name) { static_cast<TestModule*>(Module(name))->brokenBuilder_ = true; }
+
+std::string PathOf(ITerminal* terminal) {
+  Ref<IModuleBase> module;
+  std::string owner = terminal->GetModule(&module) ? module->GetName() : "?";
+  return owner + "." + terminal->GetName();
+}
+
+std::vector<std::string> FedInputs(IOutputTerminal* output) {
+  std::vector<std::string> paths;
+  Ref<IEnumInputTerminal> inputs;
+  if (!output->EnumConnectedInputs(&inputs)) return paths;
+  ForEachTerminal(inputs.get(), [&](IInputTerminal* input) {
+    paths.push_back(PathOf(input));
+    return true;
+  });
+  return paths;
+}
+
+std::string SourceOf(IInputTerminal* input) {
+  Ref<IOutputTerminal> source;
+  return input->GetSource(&source) ? PathOf(source.get()) : "";
+}
+
+std::vector<std::string> Names(IEnumInputTerminal* terminals) {
+  std::vector<std::string> names;
+  ForEachTerminal(terminals, [&](IInputTerminal* t) {
+    names.push_back(PathOf(t));
+    return true;
+  });
+  return names;
+}
+
+std::vector<std::string> Names(IEnumOutputTerminal* terminals) {
+  std::vector<std::string> names;
+  ForEachTerminal(terminals, [&](IOutputTerminal* t) {
+    names.push_back(PathOf(t));
+    return true;
+  });
+  return names;
+}
+
+std::vector<std::string> Describe(IProcedureObjCollection* collection) {
+  std::vector<std::string> out;
+  Ref<IProcedureObj> object;
+  for (uint32_t i = 0; collection->GetAt(i, &object); ++i) {
+    out.push_back(std::string(object->GetName()) + "(" + std::to_string(object->GetModuleCount()) + ")");
+  }
+  return out;
+}
+
+}  // namespace optimizer_doubles
