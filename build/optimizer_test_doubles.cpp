@@ -1,6 +1,7 @@
 #include "build/optimizer_test_doubles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -103,6 +104,12 @@ class TestOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOut
 
 ResourceFigures FiguresOf(IQuantizedModule* module);
 
+std::string TerminalName(char prefix, int32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%d", prefix, static_cast<int>(number));
+  return name;
+}
+
 class TestProcObj : public ProcedureObjectRoot {
  public:
   explicit TestProcObj(int32_t type) : name_("Proc" + std::to_string(type)) {}
@@ -161,13 +168,13 @@ class TestModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQua
   explicit TestModule(const ModuleDef& def) : def_(def), name_(def.name) {
     for (int32_t i = 1; i <= def.inputs; ++i) {
       Ref<IInputTerminal> t;
-      CreateObject<RCObject2<TestInput>>(NullStruct{}, &t, "A" + std::to_string(i));
+      CreateObject<RCObject2<TestInput>>(NullStruct{}, &t, TerminalName('A', i));
       t->SetModule(this);
       inputs_.push_back(t);
     }
     for (int32_t i = 1; i <= def.outputs; ++i) {
       Ref<IOutputTerminal> t;
-      CreateObject<RCObject2<TestOutput>>(NullStruct{}, &t, "B" + std::to_string(i));
+      CreateObject<RCObject2<TestOutput>>(NullStruct{}, &t, TerminalName('B', i));
       t->SetModule(this);
       outputs_.push_back(t);
     }
