@@ -121,7 +121,6 @@ class PartitionCursor {
 
   size_t Position() const { return position_; }
   bool AtEnd() const { return position_ >= t_->Modules().size(); }
-  bool operator==(const PartitionCursor& other) const { return position_ == other.position_; }
 
   void SetToSpan(size_t span) {
     const auto& spans = t_->Spans();
