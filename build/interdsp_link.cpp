@@ -3,6 +3,7 @@
 #include <new>
 
 #include "build/module_interfaces.h"
+#include "build/terminal.h"
 #include "build/terminal_walk.h"
 #include "config/block_pool.h"
 
@@ -42,6 +43,28 @@ class ReplaceTerminal : public RCObjectRootEx<RCObjectSingleThreadModel>, public
   Ref<IInputTerminal> proxyInput_;
   Ref<IOutputTerminal> proxyOutput_;
   Ref<IEnumInputTerminal> inputsToMove_;
+};
+
+// Stands in for the rerouted output on the receiving DSP: until the reroute
+// joins it to the moved inputs it reports the inputs of the output it
+// stands for, so that a later cut sees which of them lie beyond it.
+class ProxyOutputTerminal : public OutputTerminal {
+ public:
+  ProxyOutputTerminal(const char* name, IOutputTerminal* standsFor) : OutputTerminal(name, -1), standsFor_(standsFor) {}
+
+  bool EnumConnectedInputs(Ref<IEnumInputTerminal>* out) override {
+    if (standsFor_) return standsFor_->EnumConnectedInputs(out);
+    return OutputTerminal::EnumConnectedInputs(out);
+  }
+  bool Connect(IInputTerminal* input) override {
+    standsFor_ = nullptr;
+    return OutputTerminal::Connect(input);
+  }
+  // The proxy keeps its normal trait: the receiving link names its address.
+  bool SetTrait(IOutputTerminalTrait*) override { return true; }
+
+ private:
+  Ref<IOutputTerminal> standsFor_;
 };
 
 // Owns the proxy terminals of every link; it has no terminals of its own
@@ -90,32 +113,34 @@ class ProcedureObjectBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
   uint32_t SlotCount() const { return slots_; }
 
  protected:
+  // The sending link lists the proxy inputs of its reroutes and keeps that
+  // list's builder; the receiving link likewise with the proxy outputs.
   bool Fill(const std::vector<Ref<IReplaceTerminal>>& reroutes, bool sending) {
-    std::vector<Ref<IInputTerminal>> inputs;
-    std::vector<Ref<IOutputTerminal>> outputs;
-    try {
-      for (const Ref<IReplaceTerminal>& reroute : reroutes) {
-        if (sending) {
-          Ref<IInputTerminal> proxy;
-          if (!reroute->GetProxyInput(&proxy)) return false;
-          inputs.push_back(std::move(proxy));
-        } else {
-          Ref<IOutputTerminal> proxy;
-          if (!reroute->GetProxyOutput(&proxy)) return false;
-          outputs.push_back(std::move(proxy));
-        }
+    Ref<IInputTerminalListBuilder> inputs;
+    Ref<IOutputTerminalListBuilder> outputs;
+    if (!CreateOutputTerminalList(&outputs) || !outputs->GetEnum(&outputs_)) return false;
+    if (!CreateInputTerminalList(&inputs) || !inputs->GetEnum(&inputs_)) return false;
+    for (const Ref<IReplaceTerminal>& reroute : reroutes) {
+      if (sending) {
+        Ref<IInputTerminal> proxy;
+        if (!reroute->GetProxyInput(&proxy) || !inputs->Add(proxy.get())) return false;
+      } else {
+        Ref<IOutputTerminal> proxy;
+        if (!reroute->GetProxyOutput(&proxy) || !outputs->Add(proxy.get())) return false;
       }
-    } catch (const std::bad_alloc&) {
-      return false;
     }
-    if (!CreateEnumerator<IInputTerminal>(inputs.begin(), inputs.end(), &inputs_)) return false;
-    if (!CreateEnumerator<IOutputTerminal>(outputs.begin(), outputs.end(), &outputs_)) return false;
+    if (sending)
+      inputBuilder_ = std::move(inputs);
+    else
+      outputBuilder_ = std::move(outputs);
     slots_ = InterconnectSlotCount(static_cast<uint32_t>(reroutes.size()));
     return true;
   }
 
   Ref<IEnumInputTerminal> inputs_;
   Ref<IEnumOutputTerminal> outputs_;
+  Ref<IInputTerminalListBuilder> inputBuilder_;
+  Ref<IOutputTerminalListBuilder> outputBuilder_;
   uint32_t slots_ = 2;
   bool applied_ = false;
 };
@@ -242,6 +267,26 @@ bool CreateInterconnectOutput(const std::vector<Ref<IReplaceTerminal>>& reroutes
 bool CreateInterconnectInput(const std::vector<Ref<IReplaceTerminal>>& reroutes,
                              Ref<MInterconnectInput::IProcedureObjBuilder>* out) {
   return CreateObject<ReceivingLinkObject>(reroutes, out);
+}
+
+bool CreateProxyOutputTerminal(const char* name, IOutputTerminal* standsFor, Ref<IOutputTerminal>* out) {
+  if (!name) return false;
+  return CreateObject<RCObject2Ex<ProxyOutputTerminal, NullStruct>>(NullStruct{}, out, name, standsFor);
+}
+
+bool SplitOutputForInterconnect(IOutputTerminal* output, IEnumInputTerminal* inputsToMove,
+                                const char* newInputName, const char* proxyOutputName,
+                                Ref<IReplaceTerminal>* out) {
+  if (!output || !inputsToMove) return false;
+  Ref<IInputTerminal> proxyInput;
+  if (!CreateInputTerminal(newInputName, -1, &proxyInput)) return false;
+  Ref<IOutputTerminal> proxyOutput;
+  if (!CreateProxyOutputTerminal(proxyOutputName, output, &proxyOutput)) return false;
+  proxyInput->SetModule(InterconnectDummyModule());
+  proxyOutput->SetModule(InterconnectDummyModule());
+  Ref<IEnumInputTerminal> moving;
+  if (FAILED(inputsToMove->Clone(&moving)) || !moving) return false;
+  return CreateReplaceTerminal(output, proxyInput.get(), proxyOutput.get(), moving.get(), out);
 }
 
 IModuleBase* InterconnectDummyModule() {

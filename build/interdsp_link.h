@@ -15,16 +15,6 @@
 
 struct IModuleBase;
 
-// One prepared reroute: the output, the new input on the sending side, the
-// proxy output on the receiving side and the inputs that move to it.
-struct IReplaceTerminal : IUnknown {
-  virtual bool GetProxyOutput(Ref<IOutputTerminal>* out) = 0;
-  virtual bool GetProxyInput(Ref<IInputTerminal>* out) = 0;
-  // Moves the inputs to the proxy output and joins the output to the proxy
-  // input.
-  virtual bool Apply() = 0;
-};
-
 namespace MInterconnectOutput {
 struct IProcedureObjBuilder : IUnknown {
   virtual bool GetProcedureObj(Ref<IProcedureObj>* out) = 0;
@@ -39,10 +29,8 @@ struct IProcedureObjBuilder : IUnknown {
 };
 }  // namespace MInterconnectInput
 
-// Processing-table words of the link routines.
-inline constexpr uint32_t kInterconnectOutRoutine = 0x14200;
-inline constexpr uint32_t kInterconnectInRoutine = 0x15820;
-
+// A reroute (IReplaceTerminal, with the terminals) of output: the proxy input
+// it is to feed and the proxy output that is to take over inputsToMove.
 bool CreateReplaceTerminal(IOutputTerminal* output, IInputTerminal* proxyInput, IOutputTerminal* proxyOutput,
                            IEnumInputTerminal* inputsToMove, Ref<IReplaceTerminal>* out);
 
@@ -51,6 +39,19 @@ bool CreateInterconnectOutput(const std::vector<Ref<IReplaceTerminal>>& reroutes
                               Ref<MInterconnectOutput::IProcedureObjBuilder>* out);
 bool CreateInterconnectInput(const std::vector<Ref<IReplaceTerminal>>& reroutes,
                              Ref<MInterconnectInput::IProcedureObjBuilder>* out);
+
+// An output on the receiving side that stands for standsFor until its first
+// join: until then it answers EnumConnectedInputs with the inputs of the
+// output it stands for. Its index is -1.
+bool CreateProxyOutputTerminal(const char* name, IOutputTerminal* standsFor, Ref<IOutputTerminal>* out);
+
+// The body of IOutputTerminal::SplitForInterconnect for every output that can
+// be bridged: a new input for the sending side named newInputName, a proxy
+// output named proxyOutputName, both owned by the placeholder module, and a
+// reroute over a copy of inputsToMove. Nothing is joined yet.
+bool SplitOutputForInterconnect(IOutputTerminal* output, IEnumInputTerminal* inputsToMove,
+                                const char* newInputName, const char* proxyOutputName,
+                                Ref<IReplaceTerminal>* out);
 
 // The placeholder module that owns every proxy terminal; its name is
 // "Inter-connect".

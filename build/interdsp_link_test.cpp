@@ -10,6 +10,14 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
+class AddressedTrait : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOutputTerminalTrait {
+ public:
+  bool SetTerminal(IAssocInputHolder*) override { return true; }
+  bool SetAddress(IProcTableAddress*) override { return true; }
+  bool GetAddress(int32_t* out) override { return *out = 0x100, true; }
+  virtual ~AddressedTrait() = default;
+};
+
 // src.B1 feeds a.A1 and b.A1; c.A1 is fed by other.B1.
 Design MakeDesign() {
   return Design({{"a", 2}, {"b", 2}, {"c", 2}, {"other", 2}, {"src", 2, {}, 0, 1}},
@@ -129,10 +137,29 @@ TEST(InterDspLink, ARefusedRerouteStaysPendingWithTheOnesAfterIt) {
 }
 
 TEST(InterDspLink, ProxyTerminalsBelongToThePlaceholderModule) {
+  Design design = MakeDesign();
+  auto reroutes = Split(design.Output("src.B1"), {design.Input("a.A1")}, "Interconnect1%OUT1", "Interconnect2%IN1");
+  Ref<IOutputTerminal> proxyOutput;
+  Ref<IInputTerminal> proxyInput;
+  ASSERT_TRUE(reroutes[0]->GetProxyOutput(&proxyOutput));
+  ASSERT_TRUE(reroutes[0]->GetProxyInput(&proxyInput));
+  ITerminal* proxies[] = {proxyOutput.get(), proxyInput.get()};
+  for (ITerminal* proxy : proxies) {
+    SCOPED_TRACE(proxy->GetName());
+    EXPECT_EQ(proxy->GetIndex(), -1);
+    Ref<IModuleBase> owner;
+    ASSERT_TRUE(proxy->GetModule(&owner));
+    EXPECT_EQ(owner.get(), InterconnectDummyModule());
+  }
   EXPECT_STREQ(InterconnectDummyModule()->GetName(), "Inter-connect");
-  Ref<IEnumInputTerminal> none;
-  ASSERT_TRUE(InterconnectDummyModule()->EnumInputTerminals(&none));
-  EXPECT_EQ(Names(none.get()), Paths{});
+  EXPECT_EQ(PathOf(proxyOutput.get()), "Inter-connect.Interconnect2%IN1");
+  // The receiving link names the proxy's address; no trait replaces the
+  // normal one.
+  Ref<IOutputTerminalTrait> trait;
+  ASSERT_TRUE(CreateObject<RCObject2<AddressedTrait>>(NullStruct{}, &trait));
+  EXPECT_TRUE(proxyOutput->SetTrait(trait.get()));
+  int32_t address = 0;
+  EXPECT_FALSE(proxyOutput->GetAddress(&address));
 }
 
 }  // namespace

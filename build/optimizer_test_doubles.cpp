@@ -1,106 +1,13 @@
 #include "build/optimizer_test_doubles.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include "build/interdsp_link.h"
 #include "build/terminal_walk.h"
 
 namespace optimizer_doubles {
 namespace {
-
-class TestModule;
-
-class TestInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal {
- public:
-  explicit TestInput(std::string name) : name_(std::move(name)) {}
-  virtual ~TestInput() = default;
-
-  int32_t IsOutput() override { return 0; }
-  int32_t GetIndex() override { return -1; }
-  const char* GetName() override { return name_.c_str(); }
-  void SetModule(IModuleBase* module) override { module_ = module; }
-  bool GetModule(Ref<IModuleBase>* out) override { return module_ && (*out = module_, true); }
-  bool GetAddress(int32_t*) override { return false; }
-  bool AttachSource(IOutputTerminal* source) override {
-    if (source_) return false;
-    source_ = source;
-    return true;
-  }
-  IOutputTerminal* DetachSource(IOutputTerminal* source) override {
-    IOutputTerminal* held = source_;
-    if (held == source) source_ = nullptr;
-    return held;
-  }
-  bool GetSource(Ref<IOutputTerminal>* out) override { return source_ && (*out = source_, true); }
-  bool SetAddressWriter(IProcTableWriter*) override { return false; }
-  bool SolveAddress() override { return false; }
-  bool AddTrait(IInputTerminalTrait*) override { return false; }
-
- private:
-  std::string name_;
-  IModuleBase* module_ = nullptr;
-  IOutputTerminal* source_ = nullptr;  // not counted: the source lists this input
-};
-
-class TestOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOutputTerminal {
- public:
-  explicit TestOutput(std::string name, IOutputTerminal* standsFor = nullptr)
-      : name_(std::move(name)), standsFor_(standsFor) {}
-  virtual ~TestOutput() {
-    for (auto& input : connected_) input->DetachSource(this);
-  }
-
-  int32_t IsOutput() override { return 1; }
-  int32_t GetIndex() override { return -1; }
-  const char* GetName() override { return name_.c_str(); }
-  void SetModule(IModuleBase* module) override { module_ = module; }
-  bool GetModule(Ref<IModuleBase>* out) override { return module_ && (*out = module_, true); }
-  bool GetAddress(int32_t*) override { return false; }
-
-  bool Connect(IInputTerminal* input) override {
-    standsFor_ = nullptr;
-    if (!input->AttachSource(this)) return false;
-    connected_.emplace_back(input);
-    return true;
-  }
-  bool ReplaceInput(IInputTerminal* old, IEnumInputTerminal* replacements) override {
-    auto it = std::find(connected_.begin(), connected_.end(), old);
-    if (it == connected_.end()) return false;
-    Ref<IInputTerminal> keep = *it;
-    connected_.erase(it);
-    keep->DetachSource(this);
-    if (!replacements) return true;
-    return ForEachTerminal(replacements, [&](IInputTerminal* input) { return Connect(input); });
-  }
-  bool EnumConnectedInputs(Ref<IEnumInputTerminal>* out) override {
-    if (standsFor_) return standsFor_->EnumConnectedInputs(out);
-    return CreateEnumerator<IInputTerminal>(connected_.begin(), connected_.end(), out);
-  }
-  bool SetAddress(IProcTableAddress*) override { return false; }
-  bool SetTrait(IOutputTerminalTrait*) override { return true; }
-  bool SplitForInterconnect(IEnumInputTerminal* inputsToMove, const char* newInputName,
-                            const char* proxyOutputName, Ref<IReplaceTerminal>* out) override {
-    Ref<IInputTerminal> proxyInput;
-    Ref<IOutputTerminal> proxyOutput;
-    CreateObject<RCObject2<TestInput>>(NullStruct{}, &proxyInput, newInputName);
-    CreateObject<RCObject2<TestOutput>>(NullStruct{}, &proxyOutput, proxyOutputName,
-                                        static_cast<IOutputTerminal*>(this));
-    proxyInput->SetModule(InterconnectDummyModule());
-    proxyOutput->SetModule(InterconnectDummyModule());
-    Ref<IEnumInputTerminal> moving;
-    if (inputsToMove->Clone(&moving) != S_OK) return false;
-    return CreateReplaceTerminal(this, proxyInput.get(), proxyOutput.get(), moving.get(), out);
-  }
-
- private:
-  std::string name_;
-  IModuleBase* module_ = nullptr;
-  std::vector<Ref<IInputTerminal>> connected_;
-  Ref<IOutputTerminal> standsFor_;
-};
 
 ResourceFigures FiguresOf(IQuantizedModule* module);
 
@@ -168,13 +75,13 @@ class TestModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQua
   explicit TestModule(const ModuleDef& def) : def_(def), name_(def.name) {
     for (int32_t i = 1; i <= def.inputs; ++i) {
       Ref<IInputTerminal> t;
-      CreateObject<RCObject2<TestInput>>(NullStruct{}, &t, TerminalName('A', i));
+      CreateInputTerminal(TerminalName('A', i).c_str(), i - 1, &t);
       t->SetModule(this);
       inputs_.push_back(t);
     }
     for (int32_t i = 1; i <= def.outputs; ++i) {
       Ref<IOutputTerminal> t;
-      CreateObject<RCObject2<TestOutput>>(NullStruct{}, &t, TerminalName('B', i));
+      CreateOutputTerminal(TerminalName('B', i).c_str(), i - 1, &t);
       t->SetModule(this);
       outputs_.push_back(t);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the optimizer, the builders and the inter-DSP links: a
 // small design of DSP-side modules with types and figures, joined through
-// simple terminals, whose builders take up to a given number of modules of
+// their terminals, whose builders take up to a given number of modules of
 // their own type.
 
 #include <cstdint>

@@ -1,30 +1,20 @@
 #include "build/procedure_object.h"
 
-#include <new>
-
 #include "build/module_interfaces.h"
-#include "build/terminal_walk.h"
 
 namespace {
 
-// Gathers the terminals of every member into one list, member by member.
+// One new list with the terminals of every member, member by member.
 template <class I, class GetTerminals>
 bool CollectTerminals(const std::vector<Ref<IQuantizedModule>>& members, GetTerminals get,
-                      Ref<IEnumXXX<I>>* out) {
-  std::vector<Ref<I>> all;
-  try {
-    for (const Ref<IQuantizedModule>& member : members) {
-      Ref<IEnumXXX<I>> terminals;
-      if (!get(member.get(), &terminals) || !terminals) return false;
-      ForEachTerminal(terminals.get(), [&](I* t) {
-        all.emplace_back(t);
-        return true;
-      });
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
+                      Ref<ITerminalListBuilder<I>> list, Ref<IEnumXXX<I>>* out) {
+  if (!list) return false;
+  for (const Ref<IQuantizedModule>& member : members) {
+    Ref<IEnumXXX<I>> terminals;
+    if (!get(member.get(), &terminals) || !terminals) return false;
+    if (!list->AddAll(terminals.get())) return false;
   }
-  return CreateEnumerator<I>(all.begin(), all.end(), out);
+  return list->GetEnum(out);
 }
 
 }  // namespace
@@ -35,15 +25,19 @@ bool ProcedureObjectRoot::AddModule(IQuantizedModule* module) {
 }
 
 bool ProcedureObjectRoot::EnumInputTerminals(Ref<IEnumInputTerminal>* out) {
+  Ref<IInputTerminalListBuilder> list;
+  if (!CreateInputTerminalList(&list)) return false;
   return CollectTerminals<IInputTerminal>(
       m_members, [](IQuantizedModule* m, Ref<IEnumInputTerminal>* e) { return m->EnumInputTerminals(e); },
-      out);
+      list, out);
 }
 
 bool ProcedureObjectRoot::EnumOutputTerminals(Ref<IEnumOutputTerminal>* out) {
+  Ref<IOutputTerminalListBuilder> list;
+  if (!CreateOutputTerminalList(&list)) return false;
   return CollectTerminals<IOutputTerminal>(
       m_members, [](IQuantizedModule* m, Ref<IEnumOutputTerminal>* e) { return m->EnumOutputTerminals(e); },
-      out);
+      list, out);
 }
 
 int32_t ProcedureObjectRoot::GetModuleCount() { return static_cast<int32_t>(m_members.size()); }

@@ -196,6 +196,7 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
   virtual ~FakeConnection() = default;
   bool GetOutputTerminal(Ref<IOutputTerminal>* out) override { return output && (*out = output, true); }
   std::span<const Ref<IInputTerminal>> GetInputRange() override { return inputs; }
+  bool ReplaceInput(IInputTerminal*, std::span<IInputTerminal* const>) override { return false; }
   Ref<IOutputTerminal> output;
   std::vector<Ref<IInputTerminal>> inputs;
 };
