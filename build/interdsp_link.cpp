@@ -3,9 +3,11 @@
 #include <new>
 
 #include "build/module_interfaces.h"
+#include "build/proc_table_interfaces.h"
 #include "build/terminal.h"
 #include "build/terminal_walk.h"
 #include "config/block_pool.h"
+#include "config/trace_log.h"
 
 namespace {
 
@@ -88,6 +90,10 @@ class MInterconnectDummyModule : public RCObjectRootEx<RCObjectSingleThreadModel
 
 namespace MInterconnectCommon {
 
+// The DSP routines that move the samples across the cut.
+constexpr uint32_t kSendingRoutine = 0x14200;
+constexpr uint32_t kReceivingRoutine = 0x15820;
+
 // What both link objects share: the terminal lists and the figures' shape.
 template <class Builder>
 class ProcedureObjectBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
@@ -133,14 +139,31 @@ class ProcedureObjectBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
       inputBuilder_ = std::move(inputs);
     else
       outputBuilder_ = std::move(outputs);
-    slots_ = InterconnectSlotCount(static_cast<uint32_t>(reroutes.size()));
+    links_ = static_cast<uint32_t>(reroutes.size());
+    slots_ = InterconnectSlotCount(links_);
     return true;
+  }
+
+  // The block: routine word, two words the routine keeps to itself, the
+  // number of slot pairs, then one word per slot. Hands out the slot area.
+  bool AllocateBlock(IProcTableAllocator* table, uint32_t routine, Ref<IProcTableBuilder>* slotArea) {
+    Ref<IProcTableBuilder> block;
+    if (!table->Allocate(static_cast<int32_t>(4 * slots_ + 16), &block) || !block) {
+      WriteLog("Can't allocate ProcTable\n");
+      return false;
+    }
+    Ref<IProcTableWriter> writer;
+    if (!block->GetWriter(0, 4, &writer) || !writer || writer->Write(0, &routine, 4) != 4) return false;
+    const uint32_t pairs = slots_ / 2;
+    if (!block->GetWriter(12, 4, &writer) || !writer || writer->Write(0, &pairs, 4) != 4) return false;
+    return block->GetSubBuilder(16, static_cast<int32_t>(4 * slots_), slotArea) && *slotArea;
   }
 
   Ref<IEnumInputTerminal> inputs_;
   Ref<IEnumOutputTerminal> outputs_;
   Ref<IInputTerminalListBuilder> inputBuilder_;
   Ref<IOutputTerminalListBuilder> outputBuilder_;
+  uint32_t links_ = 0;
   uint32_t slots_ = 2;
   bool applied_ = false;
 };
@@ -165,8 +188,25 @@ class ProcedureObjectForOutput : public ProcedureObjectBase<MInterconnectOutput:
     *work = 4 * slots_ + 16;
     return true;
   }
-  bool Allocate(IProcTableAllocator*, IWorkMemoryAllocator*, IDelayMemoryAllocator*) override {
-    return false;
+
+  // Each proxy input's slot receives its source's address when addresses
+  // are solved; the spare slots read the null signal.
+  bool Allocate(IProcTableAllocator* table, IWorkMemoryAllocator*, IDelayMemoryAllocator*) override {
+    Ref<IProcTableBuilder> slots;
+    if (!AllocateBlock(table, kSendingRoutine, &slots)) return false;
+    uint32_t slot = 0;
+    bool ok = ForEachTerminal(inputs_.get(), [&](IInputTerminal* input) {
+      Ref<IProcTableWriter> writer;
+      if (!slots->GetWriter(static_cast<int32_t>(4 * slot++), 4, &writer) || !writer) return false;
+      input->SetAddressWriter(writer.get());
+      return true;
+    });
+    if (!ok) return false;
+    Ref<IProcTableWriter> all;
+    if (!slots->GetWriter(0, static_cast<int32_t>(4 * slots_), &all) || !all) return false;
+    const uint32_t null = NullSignalAddress;
+    for (uint32_t spare = links_; spare < slots_; ++spare) all->Write(static_cast<int32_t>(4 * spare), &null, 4);
+    return true;
   }
 
   // A refusal leaves that reroute and the ones after it pending.
@@ -204,8 +244,19 @@ class ProcedureObjectForInput : public ProcedureObjectBase<MInterconnectInput::I
     *work = 4 * slots_ + 16;
     return true;
   }
-  bool Allocate(IProcTableAllocator*, IWorkMemoryAllocator*, IDelayMemoryAllocator*) override {
-    return false;
+
+  // The routine delivers link i's samples into slot i, which is where the
+  // proxy output's signal lives.
+  bool Allocate(IProcTableAllocator* table, IWorkMemoryAllocator*, IDelayMemoryAllocator*) override {
+    Ref<IProcTableBuilder> slots;
+    if (!AllocateBlock(table, kReceivingRoutine, &slots)) return false;
+    int32_t slot = 0;
+    return ForEachTerminal(outputs_.get(), [&](IOutputTerminal* output) {
+      Ref<IProcTableAddress> address;
+      if (!slots->CreateAddress(4 * slot++, &address) || !address) return false;
+      output->SetAddress(address.get());
+      return true;
+    });
   }
 
   // The sending side carries the reroutes out.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build/optimizer_test_doubles.h"
+#include "config/log_capture.h"
 
 using namespace optimizer_doubles;
 
@@ -160,6 +161,87 @@ TEST(InterDspLink, ProxyTerminalsBelongToThePlaceholderModule) {
   EXPECT_TRUE(proxyOutput->SetTrait(trait.get()));
   int32_t address = 0;
   EXPECT_FALSE(proxyOutput->GetAddress(&address));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InterDspLink, BlocksCarryTheRoutineTheSlotPairsAndOneWordPerLink) {
+  Design design = MakeDesign();
+  FakeTable table;
+  RCObject2WithoutDeleting<FakeWorkMemory> work;
+  // The outputs to be carried live at words 0, 4 and 8 of the table.
+  Ref<IProcTableBuilder> signals;
+  ASSERT_TRUE(table.Root()->Allocate(16, &signals));
+  const char* carried[] = {"src.B1", "other.B1", "a.B1"};
+  for (int i = 0; i < 3; ++i) {
+    Ref<IProcTableAddress> address;
+    ASSERT_TRUE(signals->CreateAddress(4 * i, &address));
+    ASSERT_TRUE(design.Output(carried[i])->SetAddress(address.get()));
+  }
+  std::vector<Ref<IReplaceTerminal>> reroutes;
+  reroutes.push_back(Split(design.Output("src.B1"), {design.Input("b.A1")}, "Interconnect1%OUT1", "Interconnect2%IN1")[0]);
+  reroutes.push_back(Split(design.Output("other.B1"), {design.Input("c.A1")}, "Interconnect1%OUT2", "Interconnect2%IN2")[0]);
+  reroutes.push_back(Split(design.Output("a.B1"), {}, "Interconnect1%OUT3", "Interconnect2%IN3")[0]);
+  Ref<MInterconnectOutput::IProcedureObjBuilder> sending;
+  Ref<MInterconnectInput::IProcedureObjBuilder> receiving;
+  ASSERT_TRUE(CreateInterconnectOutput(reroutes, &sending));
+  ASSERT_TRUE(CreateInterconnectInput(reroutes, &receiving));
+  ASSERT_TRUE(sending->ApplyReroutes());
+  ASSERT_TRUE(receiving->ApplyReroutes());
+
+  Ref<IProcedureObj> out, in;
+  ASSERT_TRUE(sending->GetProcedureObj(&out));
+  ASSERT_TRUE(receiving->GetProcedureObj(&in));
+  ASSERT_TRUE(out->Allocate(table.Root(), &work, nullptr));
+  ASSERT_TRUE(in->Allocate(table.Root(), &work, nullptr));
+  ASSERT_TRUE(SolveTerminalAddresses());
+  EXPECT_EQ(table.ChunkSize(0), 16u + 32u + 32u);
+  EXPECT_FALSE(table.Overran());
+
+  struct Word {
+    int32_t offset;
+    uint32_t value;
+  };
+  const Word words[] = {
+      // Sending block at 16: three links in four slots.
+      {16, 0x14200}, {20, 0xC5C5C5C5}, {24, 0xC5C5C5C5}, {28, 2}, {32, 0}, {36, 4}, {40, 8}, {44, 0x28564},
+      // Receiving block at 48: its slots are where the proxies' signals go.
+      {48, 0x15820}, {52, 0xC5C5C5C5}, {56, 0xC5C5C5C5}, {60, 2}, {64, 0xC5C5C5C5}, {76, 0xC5C5C5C5},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.offset);
+    EXPECT_EQ(table.Word(0, w.offset), w.value);
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Ref<IOutputTerminal> proxy;
+    ASSERT_TRUE(reroutes[static_cast<size_t>(i)]->GetProxyOutput(&proxy));
+    int32_t address = -1;
+    ASSERT_TRUE(proxy->GetAddress(&address));
+    EXPECT_EQ(address, 64 + 4 * i);
+  }
+}
+
+TEST(InterDspLink, ATableThatCannotGrowRefusesTheBlock) {
+  Design design = MakeDesign();
+  auto reroutes = Split(design.Output("src.B1"), {design.Input("b.A1")}, "Interconnect1%OUT1", "Interconnect2%IN1");
+  Ref<MInterconnectOutput::IProcedureObjBuilder> sending;
+  Ref<MInterconnectInput::IProcedureObjBuilder> receiving;
+  ASSERT_TRUE(CreateInterconnectOutput(reroutes, &sending));
+  ASSERT_TRUE(CreateInterconnectInput(reroutes, &receiving));
+  Ref<IProcedureObj> objects[2];
+  ASSERT_TRUE(sending->GetProcedureObj(&objects[0]));
+  ASSERT_TRUE(receiving->GetProcedureObj(&objects[1]));
+  for (auto& object : objects) {
+    SCOPED_TRACE(object->GetName());
+    FakeTable table;
+    table.Refuse();
+    LogCapture log;
+    EXPECT_FALSE(object->Allocate(table.Root(), nullptr, nullptr));
+    EXPECT_EQ(log.Text(), "Can't allocate ProcTable\n");
+  }
 }
 
 }  // namespace

@@ -110,10 +110,32 @@ class TestModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQua
     if (brokenBuilder_) return false;
     return CreateObject<RCObject2<TestBuilder>>(NullStruct{}, out, def_.type, def_.capacity);
   }
-  bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder*, IProcTableBuilder*) override { return false; }
+  // Input i reads its source through word i of the inputs block; output i
+  // lives at word i of the outputs block.
+  bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder* inputs, IProcTableBuilder* outputs) override {
+    if (brokenTerminalMemory_) return false;
+    for (size_t i = 0; inputs && i < inputs_.size(); ++i) {
+      Ref<IProcTableWriter> writer;
+      if (!inputs->GetWriter(static_cast<int32_t>(4 * i), 4, &writer)) return false;
+      inputs_[i]->SetAddressWriter(writer.get());
+    }
+    for (size_t i = 0; outputs && i < outputs_.size(); ++i) {
+      Ref<IProcTableAddress> address;
+      if (!outputs->CreateAddress(static_cast<int32_t>(4 * i), &address)) return false;
+      outputs_[i]->SetAddress(address.get());
+    }
+    return true;
+  }
   int32_t AdoptTerminals(IModuleBase*) override { return 0; }
-  bool SetParamWriter(IProcTableWriter*, int32_t) override { return false; }
-  bool SetMeterInfo(IMeterInfo*) override { return false; }
+  bool SetParamWriter(IProcTableWriter* first, IProcTableWriter* second) override {
+    handed_.firstWriter = first;
+    handed_.secondWriter = second;
+    return true;
+  }
+  bool SetMeterInfo(IMeterInfo* info) override {
+    handed_.meter = info;
+    return true;
+  }
   bool GetBandCount(int32_t*) override { return false; }
   bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
 
@@ -129,6 +151,8 @@ class TestModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQua
     return nullptr;
   }
   bool brokenBuilder_ = false;
+  bool brokenTerminalMemory_ = false;
+  Design::Handed handed_;
 
  private:
   ModuleDef def_;
@@ -194,6 +218,14 @@ std::vector<IQuantizedModule*> Design::List() const {
 
 void Design::BreakBuilder(const std::string& name) { static_cast<TestModule*>(Module(name))->brokenBuilder_ = true; }
 
+void Design::BreakTerminalMemory(const std::string& name) {
+  static_cast<TestModule*>(Module(name))->brokenTerminalMemory_ = true;
+}
+
+const Design::Handed& Design::HandedTo(const std::string& name) const {
+  return static_cast<TestModule*>(Module(name))->handed_;
+}
+
 std::string PathOf(ITerminal* terminal) {
   Ref<IModuleBase> module;
   std::string owner = terminal->GetModule(&module) ? module->GetName() : "?";
@@ -242,5 +274,143 @@ std::vector<std::string> Describe(IProcedureObjCollection* collection) {
   }
   return out;
 }
+
+}  // namespace optimizer_doubles
+
+namespace optimizer_doubles {
+
+struct FakeTable::State {
+  struct Chunk {
+    std::vector<uint8_t> bytes;
+    int32_t parentOffset = -1;
+  };
+  std::vector<Chunk> chunks;
+  std::vector<Meter> meters;
+  bool refuse = false;
+  bool overran = false;
+
+  bool Fits(size_t chunk, int32_t offset, int32_t size) {
+    bool fits = offset >= 0 && size >= 0 && static_cast<size_t>(offset) + static_cast<size_t>(size) <= chunks[chunk].bytes.size();
+    if (!fits) overran = true;
+    return fits;
+  }
+};
+
+namespace {
+
+using TableState = std::shared_ptr<FakeTable::State>;
+
+class FakeWriter : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableWriter {
+ public:
+  FakeWriter(TableState state, size_t chunk, int32_t base) : state_(std::move(state)), chunk_(chunk), base_(base) {}
+  int32_t Write(int32_t offset, const void* data, int32_t size) override {
+    if (!state_->Fits(chunk_, base_ + offset, size)) return 0;
+    std::memcpy(state_->chunks[chunk_].bytes.data() + base_ + offset, data, static_cast<size_t>(size));
+    return size;
+  }
+  int32_t WriteForced(int32_t offset, const void* data, int32_t size) override { return Write(offset, data, size); }
+  int32_t WriteAddress(int32_t offset, int32_t relative) override { return Write(offset, &relative, 4); }
+  void Read(int32_t offset, void* buffer, int32_t size) override {
+    if (state_->Fits(chunk_, base_ + offset, size))
+      std::memcpy(buffer, state_->chunks[chunk_].bytes.data() + base_ + offset, static_cast<size_t>(size));
+  }
+  bool ReadLive(int32_t, void*, int32_t) override { return false; }
+  virtual ~FakeWriter() = default;
+
+ private:
+  TableState state_;
+  size_t chunk_;
+  int32_t base_;
+};
+
+class FakeAddress : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableAddress {
+ public:
+  explicit FakeAddress(int32_t offset) : offset_(offset) {}
+  bool GetAddress(int32_t* out) override { return *out = offset_, true; }
+  virtual ~FakeAddress() = default;
+
+ private:
+  int32_t offset_;
+};
+
+class FakeMeter : public RCObjectRootEx<RCObjectSingleThreadModel>, public IMeterInfo {
+ public:
+  int32_t GetWordCount() override { return 0; }
+  uint8_t GetType() override { return 0; }
+  int32_t ReadWords(void*) override { return 0; }
+  virtual ~FakeMeter() = default;
+};
+
+class FakeAllocator;
+
+class FakeBuilder : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableBuilder {
+ public:
+  FakeBuilder(TableState state, size_t chunk, int32_t start)
+      : state_(std::move(state)), chunk_(chunk), start_(start) {}
+  bool GetWriter(int32_t offset, int32_t, Ref<IProcTableWriter>* out) override {
+    return CreateObject<RCObject2<FakeWriter>>(NullStruct{}, out, state_, chunk_, start_ + offset);
+  }
+  bool GetSubBuilder(int32_t offset, int32_t, Ref<IProcTableBuilder>* out) override {
+    return CreateObject<RCObject2<FakeBuilder>>(NullStruct{}, out, state_, chunk_, start_ + offset);
+  }
+  bool CreateMeterInfo(int32_t type, int32_t offset, int32_t size, Ref<IMeterInfo>* out) override {
+    state_->meters.push_back({type, start_ + offset, size});
+    return CreateObject<RCObject2<FakeMeter>>(NullStruct{}, out);
+  }
+  bool CreateAddress(int32_t offset, Ref<IProcTableAddress>* out) override {
+    return CreateObject<RCObject2<FakeAddress>>(NullStruct{}, out, start_ + offset);
+  }
+  bool CreateChild(int32_t offset, Ref<IProcTableAllocator>* out) override;
+  virtual ~FakeBuilder() = default;
+
+ private:
+  TableState state_;
+  size_t chunk_;
+  int32_t start_;
+};
+
+class FakeAllocator : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableAllocator {
+ public:
+  FakeAllocator(TableState state, size_t chunk) : state_(std::move(state)), chunk_(chunk) {}
+  bool Allocate(int32_t size, Ref<IProcTableBuilder>* out) override {
+    if (chunk_ == 0 && state_->refuse) return false;
+    auto& bytes = state_->chunks[chunk_].bytes;
+    int32_t start = static_cast<int32_t>(bytes.size());
+    bytes.resize(bytes.size() + static_cast<size_t>(size), 0xC5);
+    return CreateObject<RCObject2<FakeBuilder>>(NullStruct{}, out, state_, chunk_, start);
+  }
+  bool Detach() override { return true; }
+  virtual ~FakeAllocator() = default;
+
+ private:
+  TableState state_;
+  size_t chunk_;
+};
+
+bool FakeBuilder::CreateChild(int32_t offset, Ref<IProcTableAllocator>* out) {
+  state_->chunks.push_back({{}, start_ + offset});
+  return CreateObject<RCObject2<FakeAllocator>>(NullStruct{}, out, state_, state_->chunks.size() - 1);
+}
+
+}  // namespace
+
+FakeTable::FakeTable() : state_(std::make_shared<State>()) {
+  state_->chunks.emplace_back();
+  CreateObject<RCObject2<FakeAllocator>>(NullStruct{}, &root_, state_, 0);
+}
+FakeTable::~FakeTable() = default;
+
+size_t FakeTable::ChunkCount() const { return state_->chunks.size(); }
+size_t FakeTable::ChunkSize(size_t chunk) const { return state_->chunks.at(chunk).bytes.size(); }
+uint32_t FakeTable::Word(size_t chunk, int32_t offset) const {
+  if (offset < 0 || static_cast<size_t>(offset) + 4 > ChunkSize(chunk)) throw std::out_of_range("word outside the chunk");
+  uint32_t word = 0;
+  std::memcpy(&word, state_->chunks.at(chunk).bytes.data() + offset, 4);
+  return word;
+}
+int32_t FakeTable::ChildOffset(size_t chunk) const { return state_->chunks.at(chunk).parentOffset; }
+bool FakeTable::Overran() const { return state_->overran; }
+const std::vector<FakeTable::Meter>& FakeTable::Meters() const { return state_->meters; }
+void FakeTable::Refuse() { state_->refuse = true; }
 
 }  // namespace optimizer_doubles

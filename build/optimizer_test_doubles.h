@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "build/dsp_memory_interfaces.h"
+#include "build/meter_info.h"
 #include "build/module_interfaces.h"
 #include "build/optimizer.h"
 #include "build/proc_obj_builder.h"
+#include "build/proc_table_interfaces.h"
 #include "build/procedure_object.h"
 
 namespace optimizer_doubles {
@@ -49,6 +53,17 @@ class Design {
 
   // Makes CreateProcObjBuilder of the named module fail.
   void BreakBuilder(const std::string& name);
+  // Makes BindTerminalMemory of the named module fail.
+  void BreakTerminalMemory(const std::string& name);
+
+  // What the module was handed when its block was allocated. Its terminals
+  // take their words and addresses from the blocks it is given.
+  struct Handed {
+    Ref<IProcTableWriter> firstWriter;
+    Ref<IProcTableWriter> secondWriter;
+    Ref<IMeterInfo> meter;
+  };
+  const Handed& HandedTo(const std::string& name) const;
 
  private:
   std::map<std::string, Ref<IQuantizedModule>> modules_;
@@ -67,5 +82,54 @@ std::vector<std::string> Names(IEnumOutputTerminal* terminals);
 
 // "name(count)" of each object of a collection, in order.
 std::vector<std::string> Describe(IProcedureObjCollection* collection);
+
+// A processing table with one image per chunk and bank base 0: enough to see
+// which words a block writes. Chunk 0 is the root; children follow in
+// creation order.
+class FakeTable {
+ public:
+  FakeTable();
+  ~FakeTable();
+
+  IProcTableAllocator* Root() { return root_.get(); }
+  size_t ChunkCount() const;
+  size_t ChunkSize(size_t chunk) const;
+  // Words never written read 0xC5C5C5C5.
+  uint32_t Word(size_t chunk, int32_t offset) const;
+  // Where in its parent a child chunk's address was to go.
+  int32_t ChildOffset(size_t chunk) const;
+  // Any write or block that reached past its chunk.
+  bool Overran() const;
+
+  struct Meter {
+    int32_t type;
+    int32_t offset;
+    int32_t size;
+  };
+  const std::vector<Meter>& Meters() const;
+  // The root refuses to grow.
+  void Refuse();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;  // shared with the blocks and writers handed out
+  Ref<IProcTableAllocator> root_;
+};
+
+// Hands out work memory from 0x2A000 in 4-byte steps.
+class FakeWorkMemory : public RCObjectRootEx<RCObjectSingleThreadModel>, public IWorkMemoryAllocator {
+ public:
+  bool Allocate(uint32_t size, bool, uint32_t* address) override {
+    if (refuse) return false;
+    *address = next;
+    next += (size + 3) & ~3u;
+    return true;
+  }
+  uint32_t ZeroFill(IDspMemoryAccess*) override { return 0; }
+  virtual ~FakeWorkMemory() = default;
+  uint32_t next = 0x2A000;
+  bool refuse = false;
+};
 
 }  // namespace optimizer_doubles

@@ -4,6 +4,7 @@
 
 #include "build/optimizer_test_doubles.h"
 #include "build/procedure_object.h"
+#include "config/log_capture.h"
 
 using namespace optimizer_doubles;
 
@@ -227,6 +228,116 @@ TEST(ProcObjBuilderComposite, RefusesToOrderModulesThatFeedEachOther) {
   ASSERT_TRUE(builder->AddModule(design.Module("B")));
   Ref<IProcedureObj> object;
   EXPECT_FALSE(builder->Build(&object));
+}
+
+}  // namespace
+
+namespace {
+
+// Three slots of 8 bytes (input word, parameter word) from offset 8, output
+// words from 32, a 24-byte child with 8 bytes per slot, the work address at
+// 60.
+constexpr ProcedureBlockLayout kLayout{
+    /*mainBlockSize*/ 64, /*routineOffset*/ 0, /*routine*/ 0x12345, /*childAddressOffset*/ 4, /*childSize*/ 24,
+    /*capacity*/ 3, /*inputOffset*/ 8, /*inputSize*/ 4, /*inputStride*/ 8, /*outputOffset*/ 32, /*outputSize*/ 4,
+    /*outputStride*/ 4, /*paramOffset*/ 0, /*paramSize*/ 8, /*paramStride*/ 8, /*blockParamOffset*/ 4,
+    /*blockParamSize*/ 4, /*meterType*/ 1, /*meterOffset*/ 0, /*meterSize*/ 4, /*workAddressOffset*/ 60,
+    /*workSize*/ 32};
+
+// m1 feeds m2; both are members of one object.
+Ref<IProcedureObj> BuildPair(Design* design) {
+  Ref<IProcObjBuilder> builder;
+  Ref<IProcedureObj> object;
+  EXPECT_TRUE(design->Module("m1")->CreateProcObjBuilder(&builder));
+  EXPECT_TRUE(builder->AddModule(design->Module("m1")));
+  EXPECT_TRUE(builder->AddModule(design->Module("m2")));
+  EXPECT_TRUE(builder->Build(&object));
+  return object;
+}
+
+TEST(ProcedureObjectLayout, WritesTheBlockAndHandsEachMemberItsSlot) {
+  Design design({{"m1", 40, {}, 1, 1, 2}, {"m2", 40, {}, 1, 1, 2}}, {{"m1.B1", "m2.A1"}});
+  Ref<IProcedureObj> object = BuildPair(&design);
+  FakeTable table;
+  RCObject2WithoutDeleting<FakeWorkMemory> work;
+  ASSERT_TRUE(static_cast<ProcedureObjectRoot*>(object.get())->AllocateByLayout(table.Root(), &work, nullptr, kLayout));
+
+  // Marks written through what each member was handed show where it lands.
+  const uint32_t marks[] = {0x1111, 0x2222, 0x3333, 0x4444};
+  int mark = 0;
+  for (const char* m : {"m1", "m2"}) {
+    const Design::Handed& handed = design.HandedTo(m);
+    ASSERT_NE(handed.firstWriter, nullptr);
+    ASSERT_NE(handed.secondWriter, nullptr);
+    ASSERT_NE(handed.meter, nullptr);
+    handed.firstWriter->Write(0, &marks[mark++], 4);
+    handed.secondWriter->Write(0, &marks[mark++], 4);
+  }
+  ASSERT_TRUE(SolveTerminalAddresses());
+  EXPECT_FALSE(table.Overran());
+  ASSERT_EQ(table.ChunkCount(), 2u);
+  EXPECT_EQ(table.ChildOffset(1), 4);
+  EXPECT_EQ(table.ChunkSize(1), 24u);
+
+  struct Word {
+    size_t chunk;
+    int32_t offset;
+    uint32_t value;
+  };
+  const Word words[] = {
+      {0, 0, 0x12345},
+      {0, 8, NullSignalAddress},  // m1's input: nothing feeds it
+      {0, 12, 0x1111},
+      {0, 16, 32},  // m2's input reads m1's output word
+      {0, 20, 0x3333},
+      {0, 24, NullSignalAddress},  // the spare slot
+      {0, 28, 0xC5C5C5C5},
+      {0, 60, 0x2A000},
+      {1, 0, 0x2222},
+      {1, 8, 0x4444},
+      {1, 16, 0},
+      {1, 20, 0},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(std::to_string(w.chunk) + ":" + std::to_string(w.offset));
+    EXPECT_EQ(table.Word(w.chunk, w.offset), w.value);
+  }
+  ASSERT_EQ(table.Meters().size(), 2u);
+  EXPECT_EQ(table.Meters()[0].type, 1);
+  EXPECT_EQ(table.Meters()[0].offset, 32);
+  EXPECT_EQ(table.Meters()[1].offset, 36);
+  EXPECT_EQ(table.Meters()[1].size, 4);
+}
+
+TEST(ProcedureObjectLayout, RefusalsAreTraced) {
+  struct Case {
+    const char* name;
+    bool tableRefuses;
+    bool workRefuses;
+    bool terminalsRefuse;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"table", true, false, false, "Can't allocate ProcTable\n"},
+      {"work memory", false, true, false, "Can't allocate work memory for ????.\n"},
+      {"terminal words", false, false, true, "Can't allocate Terminals' memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design design({{"m1", 40, {}, 1, 1, 2}, {"m2", 40, {}, 1, 1, 2}}, {{"m1.B1", "m2.A1"}});
+    if (c.terminalsRefuse) design.BreakTerminalMemory("m2");
+    Ref<IProcedureObj> object = BuildPair(&design);
+    FakeTable table;
+    if (c.tableRefuses) table.Refuse();
+    RCObject2WithoutDeleting<FakeWorkMemory> work;
+    work.refuse = c.workRefuses;
+    LogCapture log;
+    EXPECT_FALSE(static_cast<ProcedureObjectRoot*>(object.get())->AllocateByLayout(table.Root(), &work, nullptr, kLayout));
+    // After the queueing traces of the inputs bound so far.
+    const std::string text = log.Text();
+    EXPECT_TRUE(text.ends_with(c.log)) << text;
+    SolveTerminalAddresses();
+  }
 }
 
 }  // namespace

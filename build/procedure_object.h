@@ -29,11 +29,46 @@ struct IProcedureObj : IUnknown {
   virtual int32_t GetModuleCount() = 0;
 };
 
+// The common shape of a procedure block: one main block with the routine
+// word, a child area for per-module parameters, per-module input and output
+// words in module slots up to a capacity, an optional meter per module and
+// one work-memory area. Offsets in bytes.
+struct ProcedureBlockLayout {
+  int32_t mainBlockSize;
+  int32_t routineOffset;
+  uint32_t routine;  // DSP routine address
+  int32_t childAddressOffset;
+  int32_t childSize;
+  int32_t capacity;  // module slots
+  int32_t inputOffset;  // slot 0's input words
+  int32_t inputSize;
+  int32_t inputStride;
+  int32_t outputOffset;  // slot 0's output words
+  int32_t outputSize;
+  int32_t outputStride;
+  int32_t paramOffset;  // slot 0's parameter area in the child
+  int32_t paramSize;
+  int32_t paramStride;
+  int32_t blockParamOffset;  // a slot's parameter words in the block, from its input words
+  int32_t blockParamSize;
+  int32_t meterType;    // kNoMeter: none
+  int32_t meterOffset;  // from the slot's output words
+  int32_t meterSize;
+  int32_t workAddressOffset;
+  int32_t workSize;
+
+  static constexpr int32_t kNoMeter = 255;
+};
+
 // The root of every family's procedure object: the member modules, in the
 // order the family's builder added them, and the terminal views over them.
 class ProcedureObjectRoot : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcedureObj {
  public:
   bool AddModule(IQuantizedModule* module);
+
+  // A ready-made Allocate body for a block of the common shape.
+  bool AllocateByLayout(IProcTableAllocator* table, IWorkMemoryAllocator* work, IDelayMemoryAllocator* delay,
+                        const ProcedureBlockLayout& layout);
 
   // Every input (output) terminal of every member, in member order.
   bool EnumInputTerminals(Ref<IEnumInputTerminal>* out) override;

@@ -89,7 +89,7 @@ class FakeQuantized : public RCObjectRootEx<RCObjectSingleThreadModel>, public I
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>*) override { return false; }
   bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder*, IProcTableBuilder*) override { return false; }
   int32_t AdoptTerminals(IModuleBase*) override { return 0; }
-  bool SetParamWriter(IProcTableWriter*, int32_t) override { return false; }
+  bool SetParamWriter(IProcTableWriter*, IProcTableWriter*) override { return false; }
   bool SetMeterInfo(IMeterInfo*) override { return false; }
   bool GetBandCount(int32_t*) override { return false; }
   bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
