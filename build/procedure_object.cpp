@@ -23,6 +23,22 @@ bool CollectTerminals(const std::vector<Ref<IQuantizedModule>>& members, GetTerm
   return list->GetEnum(out);
 }
 
+bool WriteWord(IProcTableBuilder* block, int32_t offset, uint32_t value) {
+  Ref<IProcTableWriter> writer;
+  if (!block->GetWriter(offset, 4, &writer) || !writer) return false;
+  return writer->Write(0, &value, 4) == 4;
+}
+
+// Every 4-byte word of [offset, offset + size) of the block.
+bool FillWords(IProcTableBuilder* block, int32_t offset, int32_t size, uint32_t value) {
+  Ref<IProcTableWriter> writer;
+  if (!block->GetWriter(offset, size, &writer) || !writer) return false;
+  for (int32_t at = 0; at + 4 <= size; at += 4) {
+    if (writer->Write(at, &value, 4) != 4) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ProcedureObjectRoot::AddModule(IQuantizedModule* module) {
@@ -45,26 +61,6 @@ bool ProcedureObjectRoot::EnumOutputTerminals(Ref<IEnumOutputTerminal>* out) {
       m_members, [](IQuantizedModule* m, Ref<IEnumOutputTerminal>* e) { return m->EnumOutputTerminals(e); },
       list, out);
 }
-
-namespace {
-
-bool WriteWord(IProcTableBuilder* block, int32_t offset, uint32_t value) {
-  Ref<IProcTableWriter> writer;
-  if (!block->GetWriter(offset, 4, &writer) || !writer) return false;
-  return writer->Write(0, &value, 4) == 4;
-}
-
-// Every 4-byte word of [offset, offset + size) of the block.
-bool FillWords(IProcTableBuilder* block, int32_t offset, int32_t size, uint32_t value) {
-  Ref<IProcTableWriter> writer;
-  if (!block->GetWriter(offset, size, &writer) || !writer) return false;
-  for (int32_t at = 0; at + 4 <= size; at += 4) {
-    if (writer->Write(at, &value, 4) != 4) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool ProcedureObjectRoot::AllocateByLayout(IProcTableAllocator* table, IWorkMemoryAllocator* work,
                                            IDelayMemoryAllocator*, const ProcedureBlockLayout& layout) {
