@@ -191,7 +191,9 @@ TEST(GUIModule, CopyFirstKeyword) {
     SCOPED_TRACE(c.alias);
     char buffer[16] = {};
     EXPECT_EQ(GUIModule::CopyFirstKeyword(c.alias, buffer, c.size), c.result);
-    if (c.result >= 0) EXPECT_STREQ(buffer, c.text);
+    if (c.result >= 0) {
+      EXPECT_STREQ(buffer, c.text);
+    }
   }
 }
 
