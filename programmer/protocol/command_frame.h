@@ -22,7 +22,7 @@ inline constexpr char kFrameEnd = 0x03;
 
 inline constexpr std::string_view VersionQuery{"\x02V", 2};
 inline constexpr std::string_view RebootCommand{"\x02reboot", 7};
-inline constexpr std::string_view DoneCommand{"\x02D", 2};
+inline constexpr std::string_view DoneCommand{"\x02" "D", 2};
 
 // The most data bytes one WriteMemoryCommand stages.
 inline constexpr uint32_t kMaxWriteMemoryBytes = 0x8000;

@@ -43,7 +43,7 @@ TEST(CommandFrame, CommandTextsAreLaidOutAsTheDevicesReadThem) {
   EXPECT_EQ(ProgramFlashCommand(0x08C00000, 0x60020000, 0x10001), "P08C000006002000000010001");
   EXPECT_EQ(std::string(VersionQuery), std::string("\x02V", 2));
   EXPECT_EQ(std::string(RebootCommand), std::string("\x02reboot", 7));
-  EXPECT_EQ(std::string(DoneCommand), std::string("\x02D", 2));
+  EXPECT_EQ(std::string(DoneCommand), std::string({0x02, 0x44}));
   std::vector<uint8_t> full(kMaxWriteMemoryBytes, 0xA5);
   std::string text = WriteMemoryCommand(0x0DB08000, full);
   EXPECT_EQ(text.size(), 9u + 2 * kMaxWriteMemoryBytes);
