@@ -214,6 +214,7 @@ TEST(CommandDeviceProgramming, RefusalsFailTheJob) {
     if (!c.package.empty()) WriteFileBytes(path, c.package);
     Messages messages;
     DeviceAccess access = Access(c.listening ? simulator.servicePort(i) : unused, &messages);
+    ShortReplies(&access);
     JobRecord job;
     FillCommandJob(access, "127.0.0.1", path, &job);
     RecordingNotify notify;
@@ -390,6 +391,7 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
     WriteFileBytes(path, c.file);
     Messages messages;
     DeviceAccess access = Access(simulator.servicePort(i), &messages);
+    ShortReplies(&access);
     JobRecord job;
     FillKv41Job(access, "127.0.0.1", path, &job);
     RecordingNotify notify;
@@ -485,6 +487,7 @@ TEST(Kv13Programming, RefusalsFailTheJob) {
     SCOPED_TRACE(c.name);
     Messages messages;
     DeviceAccess access = Access(simulator.servicePort(i), &messages);
+    ShortReplies(&access);
     JobRecord job;
     ASSERT_TRUE(FillKv13Job(access, "127.0.0.1", c.unitId,
                             c.file ? dir.File("kv13.hex") : dir.File("missing.hex"), &job));

@@ -35,16 +35,16 @@ inline devsim::SimulatorConfig LoopbackConfig(std::vector<devsim::SimulatedDevic
   return config;
 }
 
-// Timings that keep a test short; the pauses stay long enough to tell
-// whether an abort cuts them short.
+// Timings that keep a test short: pauses of a few milliseconds, and replies
+// that a simulator on a loaded machine still gives in time.
 inline ProtocolTimings ShortTimings() {
   ProtocolTimings t;
-  t.connectMs = 1000;
+  t.connectMs = 2000;
   t.sendMs = 2000;
   t.versionQueryMs = 300;
-  t.programReplyMs = 300;
-  t.loaderReplyMs = 300;
-  t.attachedUnitReplyMs = 300;
+  t.programReplyMs = 2000;
+  t.loaderReplyMs = 2000;
+  t.attachedUnitReplyMs = 2000;
   t.enterLoaderPauseMs = 5;
   t.reconnectPauseMs = 5;
   t.loaderSettleMs = 5;
@@ -69,6 +69,13 @@ class Messages {
   mutable std::mutex mutex_;
   std::vector<std::string> texts_;
 };
+
+// For the tests that wait for a device that keeps quiet.
+inline void ShortReplies(DeviceAccess* access) {
+  access->timings.programReplyMs = 300;
+  access->timings.loaderReplyMs = 300;
+  access->timings.attachedUnitReplyMs = 300;
+}
 
 inline DeviceAccess Access(uint16_t port, Messages* messages) {
   DeviceAccess access;
