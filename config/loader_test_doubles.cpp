@@ -41,6 +41,9 @@ class FakeOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOut
   bool EnumConnectedInputs(Ref<IEnumInputTerminal>*) override { return false; }
   bool SetAddress(IProcTableAddress*) override { return false; }
   bool SetTrait(IOutputTerminalTrait*) override { return false; }
+  bool SplitForInterconnect(IEnumInputTerminal*, const char*, const char*, Ref<IReplaceTerminal>*) override {
+    return false;
+  }
 };
 
 class FakeInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal, public FakeTerminalBase {
@@ -192,6 +195,7 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
   virtual ~FakeConnection() = default;
   bool GetOutputTerminal(Ref<IOutputTerminal>* out) override { return output && (*out = output, true); }
   std::span<const Ref<IInputTerminal>> GetInputRange() override { return inputs; }
+  bool ReplaceInput(IInputTerminal*, std::span<IInputTerminal* const>) override { return false; }
   Ref<IOutputTerminal> output;
   std::vector<Ref<IInputTerminal>> inputs;
 };
