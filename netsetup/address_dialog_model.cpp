@@ -109,6 +109,30 @@ bool SerialSettingsModel::GetSerial(SerialSettings* serial) const {
   return true;
 }
 
+bool NewNetworkModel::IsNetworkOctet(int index) const { return Octet(mask, index) == 0xFFu; }
+
+uint32_t NewNetworkModel::StoredOctet(int index) const {
+  return IsNetworkOctet(index) ? Octet(deviceAddress, index) : 0;
+}
+
+uint32_t NewNetworkModel::NewOctet(int index) const {
+  return IsNetworkOctet(index) ? Octet(newAddress, index) : 0;
+}
+
+bool NewNetworkModel::SetTypedOctets(const std::array<std::string, 4>& typed) {
+  uint32_t address = 0;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t value = IsNetworkOctet(i) ? ReadDialogNumber(typed[static_cast<size_t>(i)])
+                                       : Octet(newAddress, i);
+    // Above 255 the excess would run into the neighbouring octet.
+    if (value > 255) return false;
+    if (i == 0 && value == 127) return false;
+    address = (address << 8) | value;
+  }
+  newAddress = address;
+  return true;
+}
+
 int32_t FindEntryWithPrefix(std::span<const std::string_view> entries, std::string_view text) {
   for (size_t i = 0; i < entries.size(); ++i) {
     std::string_view entry = entries[i];

@@ -87,6 +87,25 @@ class SerialSettingsModel {
   std::string parityText = "None";
 };
 
+// Dialog 132, "Network address": the network octets of the new address,
+// edited where the stored mask's byte is 255.
+class NewNetworkModel {
+ public:
+  bool IsNetworkOctet(int index) const;
+  // Octet `index` of the device's address, or 0 outside the network part.
+  uint32_t StoredOctet(int index) const;
+  // Octet `index` of the new address, or 0 outside the network part.
+  uint32_t NewOctet(int index) const;
+  // Takes the typed network octets (each read as ReadDialogNumber does; the
+  // host octets keep their values). False, and nothing taken, when the first
+  // octet is 127 or a typed octet is above 255.
+  bool SetTypedOctets(const std::array<std::string, 4>& typed);
+
+  uint32_t deviceAddress = 0;
+  uint32_t newAddress = 0;
+  uint32_t mask = 0;
+};
+
 // The first entry that begins with `text`, case ignored; -1 when none does.
 int32_t FindEntryWithPrefix(std::span<const std::string_view> entries, std::string_view text);
 

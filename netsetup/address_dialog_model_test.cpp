@@ -142,3 +142,38 @@ TEST(AdvancedDialogChecks, LoopbackAndMacOctets) {
 
 }  // namespace
 }  // namespace wistra
+
+namespace wistra {
+namespace {
+
+TEST(NewNetworkModel, EditsOnlyTheNetworkOctets) {
+  NewNetworkModel model;
+  model.deviceAddress = *ParseIpv4("10.1.2.37");
+  model.newAddress = *ParseIpv4("192.168.0.37");
+  model.mask = *ParseIpv4("255.255.0.0");
+  EXPECT_EQ(model.StoredOctet(0), 10u);
+  EXPECT_EQ(model.StoredOctet(2), 0u);
+  EXPECT_EQ(model.NewOctet(1), 168u);
+  EXPECT_EQ(model.NewOctet(3), 0u);
+
+  struct Case {
+    std::array<std::string, 4> typed;
+    bool taken;
+    const char* address;
+  };
+  const Case cases[] = {
+      {{"172", "16", "99", "99"}, true, "172.16.0.37"},
+      {{"x", "16", "", ""}, true, "0.16.0.37"},
+      {{"127", "0", "", ""}, false, "192.168.0.37"},
+      {{"10", "256", "", ""}, false, "192.168.0.37"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    NewNetworkModel edited = model;
+    EXPECT_EQ(edited.SetTypedOctets(c.typed), c.taken);
+    EXPECT_EQ(FormatIpv4(edited.newAddress), c.address);
+  }
+}
+
+}  // namespace
+}  // namespace wistra
