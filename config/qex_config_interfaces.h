@@ -120,9 +120,11 @@ struct IGroupInvoke : IUnknown {
   virtual bool InvokeGroup(uint32_t group, int32_t item, const char* value) = 0;
 };
 
-// The level-meter target the configuration forwards to; not counted.
+// The design-wide level meter a host may set; the configuration forwards to
+// it through a proxy that is not counted.
 struct IGlobalLevelMeter : IUnknown {
-  virtual bool SetLevel(uint8_t channel, int32_t a) = 0;
-  virtual bool SetLevel2(uint8_t channel, int32_t a, int32_t b) = 0;
-  virtual bool SetLevel3(uint8_t channel, int32_t a, int32_t b, int32_t c) = 0;
+  virtual bool SetLevel(uint8_t channel, int32_t level) = 0;
+  virtual bool SetLevels(uint8_t channel, int32_t left, int32_t right) = 0;
+  // Writes the 64-byte header block index of a meter-information table.
+  virtual bool WriteHeaderBlock(uint8_t reserved, int32_t index, void* destination) = 0;
 };

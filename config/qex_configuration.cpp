@@ -160,7 +160,7 @@ bool QexConfiguration::RenderParamUpdates(IRenderingScheme* scheme) {
 
 bool QexConfiguration::CreateMeterInfo(int32_t count, const int32_t* moduleIds,
                                        Ref<IMeterInfoBuilder>* out) {
-  return CreateMeterInfoBuilder(this, m_levelMeterProxy.target.get(), count, moduleIds, out);
+  return CreateMeterInfoBuilder(this, &m_levelMeterProxy, count, moduleIds, out);
 }
 
 int32_t QexConfiguration::GetPresetName(const char** text) {
@@ -414,15 +414,15 @@ bool QexConfiguration::SetGlobalLevelMeter(IUnknown* meter) {
   return true;
 }
 
-bool QexConfiguration::ProxyGlobalLevelMeter::SetLevel(uint8_t channel, int32_t a) {
-  return target && target->SetLevel(channel, a);
+bool QexConfiguration::ProxyGlobalLevelMeter::SetLevel(uint8_t channel, int32_t level) {
+  return target && target->SetLevel(channel, level);
 }
-bool QexConfiguration::ProxyGlobalLevelMeter::SetLevel2(uint8_t channel, int32_t a, int32_t b) {
-  return target && target->SetLevel2(channel, a, b);
+bool QexConfiguration::ProxyGlobalLevelMeter::SetLevels(uint8_t channel, int32_t left, int32_t right) {
+  return target && target->SetLevels(channel, left, right);
 }
-bool QexConfiguration::ProxyGlobalLevelMeter::SetLevel3(uint8_t channel, int32_t a, int32_t b,
-                                                        int32_t c) {
-  return target && target->SetLevel3(channel, a, b, c);
+bool QexConfiguration::ProxyGlobalLevelMeter::WriteHeaderBlock(uint8_t reserved, int32_t index,
+                                                               void* destination) {
+  return target && target->WriteHeaderBlock(reserved, index, destination);
 }
 
 bool QexConfiguration::SetExtraObject(IUnknown* object) {

@@ -179,9 +179,9 @@ class QexConfiguration
     HRESULT QueryInterface(const IID&, void**) override { return E_FAIL; }
     uint32_t AddRef() override { return 0; }
     uint32_t Release() override { return 0; }
-    bool SetLevel(uint8_t channel, int32_t a) override;
-    bool SetLevel2(uint8_t channel, int32_t a, int32_t b) override;
-    bool SetLevel3(uint8_t channel, int32_t a, int32_t b, int32_t c) override;
+    bool SetLevel(uint8_t channel, int32_t level) override;
+    bool SetLevels(uint8_t channel, int32_t left, int32_t right) override;
+    bool WriteHeaderBlock(uint8_t reserved, int32_t index, void* destination) override;
     Ref<IGlobalLevelMeter> target;
   };
 

@@ -1,5 +1,7 @@
 #include "control/message_formatter.h"
 
+#include "config/string_format.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -35,26 +37,8 @@ bool Put(const char* text, char* buffer, int32_t capacity, int32_t* length) {
   return Put(text, std::strlen(text), buffer, capacity, length);
 }
 
-// Formats into a string of the needed size: no scratch line to overrun.
-std::string Printf(const char* format, ...) VELMIRA_PRINTF_FORMAT(1, 2);
-std::string Printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
-
-// The same for a format chosen by the caller of a raw formatter.
+// Formats one value with a format chosen by the caller of a raw formatter
+// (the sets pass constant texts).
 std::string PrintfDouble(const char* format, double value) {
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -73,7 +57,7 @@ std::string PrintfDouble(const char* format, double value) {
   return text;
 }
 
-std::string Decibels(float value) { return Printf("%+4.1fdB", static_cast<double>(value)); }
+std::string Decibels(float value) { return StringPrintf("%+4.1fdB", static_cast<double>(value)); }
 
 // Milliseconds of a time in seconds.
 double Milliseconds(IUAP_Analog* time) { return static_cast<double>(time->GetValue(0)) * 1000.0; }
@@ -165,7 +149,7 @@ class MessageFormatter_Time : public MessageFormatter_Base {
   bool Format(char* buffer, int32_t capacity, int32_t* length) override {
     if (capacity < 10 || !time_) return false;
     if (bypass_ && bypass_->GetValue(0)) return Put("Bypass", buffer, capacity, length);
-    return Put(Printf("%4.1fms", Milliseconds(time_.get())), buffer, capacity, length);
+    return Put(StringPrintf("%4.1fms", Milliseconds(time_.get())), buffer, capacity, length);
   }
 
  private:
@@ -179,7 +163,7 @@ class MessageFormatter_Time2 : public MessageFormatter_Base {
 
   bool Format(char* buffer, int32_t capacity, int32_t* length) override {
     if (capacity < 10 || !time_) return false;
-    return Put(Printf("%4.2fms", Milliseconds(time_.get())), buffer, capacity, length);
+    return Put(StringPrintf("%4.2fms", Milliseconds(time_.get())), buffer, capacity, length);
   }
 
  private:
@@ -220,7 +204,7 @@ class MessageFormatter_RawInteger : public MessageFormatter_Base {
 
   bool Format(char* buffer, int32_t capacity, int32_t* length) override {
     if (!param_) return false;
-    return Put(Printf("%d", static_cast<int>(param_->GetIndex(0))), buffer, capacity, length);
+    return Put(StringPrintf("%d", static_cast<int>(param_->GetIndex(0))), buffer, capacity, length);
   }
 
  private:

@@ -12,25 +12,60 @@
 namespace {
 
 // Parameters as the formatters see them: a committed value that the test
-// sets, an off test by value as a converter with off value -999 answers.
-class FakeAnalogBody : public RCObjectRootEx<RCObjectSingleThreadModel>, public IUAP_Analog {
+// sets, an off test by value as a converter with off value -999 answers. The
+// operations formatters never call answer nothing.
+template <class I>
+class UapStub : public RCObjectRootEx<RCObjectSingleThreadModel>, public I {
  public:
-  virtual ~FakeAnalogBody() = default;
+  virtual ~UapStub() = default;
+  int32_t GetKind() override { return -1; }
+  HRESULT GetTypedInterface(int32_t, Ref<IUnknown>*) override { return E_FAIL; }
+  bool CreateAction(const char*, IUserAccessibleParameter*, Ref<IAction>*) override {
+    return false;
+  }
+  bool AdviseChange(IChangeNotification*, int32_t, bool) override { return false; }
+  bool AdviseFeedback(IFeedbackToAction*, bool) override { return false; }
+  bool FireFeedback(int32_t) override { return false; }
+  bool SetFeedbackMessage(int32_t, IMessageFormatter*) override { return false; }
+  bool WriteText(bool, IRenderingScheme*) override { return false; }
+  bool SetNameAndParser(IName2*, ICustomParamParser*) override { return false; }
+  bool Execute(int32_t) override { return false; }
+  void NotifyChanged(int32_t) override {}
+  bool IsSelector() override { return false; }
+  bool GetSerialEntry(Ref<IUpdateListEntry2>*) override { return false; }
+  bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
+};
+
+class FakeAnalogBody : public UapStub<IUAP_Analog> {
+ public:
+  bool Clone(Ref<IUAP_Analog>*) override { return false; }
+  uint16_t GetStep() override { return 0; }
+  void SetValue(float, IAnalogConv*, int32_t, bool) override {}
   float GetValue(int32_t which) override { return which == 0 ? value : 0.0f; }
+  bool ParseValue(const char*, float*) override { return false; }
+  bool ApplyDelta(IPUIValue*, bool) override { return false; }
+  bool StepBySign(IPUIValue*, float, bool) override { return false; }
   bool IsOff(bool) override { return value == off; }
+  bool SetConverter(IAnalogConv*) override { return false; }
   float value = 0.0f;
   float off = -999.0f;
 };
-class FakeOnOffBody : public RCObjectRootEx<RCObjectSingleThreadModel>, public IUAP_OnOff {
+class FakeOnOffBody : public UapStub<IUAP_OnOff> {
  public:
-  virtual ~FakeOnOffBody() = default;
+  bool Clone(Ref<IUAP_OnOff>*) override { return false; }
+  void SetValue(bool, int32_t, bool) override {}
   bool GetValue(int32_t which) override { return which != 1 && on; }
+  bool ParseValue(const char*, int32_t*) override { return false; }
+  bool QueryChangeListeners(bool, Ref<IUnknown>*) override { return false; }
   bool on = false;
 };
-class FakeListBody : public RCObjectRootEx<RCObjectSingleThreadModel>, public IUAP_List {
+class FakeListBody : public UapStub<IUAP_List> {
  public:
-  virtual ~FakeListBody() = default;
+  bool Clone(Ref<IUAP_List>*) override { return false; }
+  void SetIndex(uint16_t, int32_t, bool) override {}
+  void StepIndex(int32_t, int32_t, bool) override {}
   uint16_t GetIndex(int32_t which) override { return which == 0 ? index : 0; }
+  bool ParseValue(const char*, uint16_t*) override { return false; }
   uint16_t index = 0;
 };
 using FakeAnalog = RCObject2WithoutDeleting<FakeAnalogBody>;

@@ -1,5 +1,7 @@
 #include "params/custom_param_parsers.h"
 
+#include "config/string_format.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -27,23 +29,6 @@ int32_t PutText(const char* text, size_t n, char* buf, int32_t len) {
   return static_cast<int32_t>(n);
 }
 
-std::string Printf(const char* format, ...) VELMIRA_PRINTF_FORMAT(1, 2);
-std::string Printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 int32_t PutString(const std::string& text, char* buf, int32_t len) {
   return PutText(text.data(), text.size(), buf, len);
@@ -77,7 +62,7 @@ float ReadFloat(const std::string& text) { return static_cast<float>(std::atof(t
 class CPPTime : public CPPAnalog_Base {
  public:
   int32_t Format(float value, char* buf, int32_t len) override {
-    return PutString(Printf("%.1f", static_cast<double>(value) * 1000.0), buf, len);
+    return PutString(StringPrintf("%.1f", static_cast<double>(value) * 1000.0), buf, len);
   }
   bool Parse(const char* text, int32_t len, float* out) override {
     *out = ReadFloat(TextOf(text, len)) / 1000.0f;
@@ -92,7 +77,7 @@ class CPPDelaySample : public CPPAnalog_Base {
     double samples = std::trunc(static_cast<double>(value) * 48000.0);
     // A count outside 32 bits has no text rather than a wrapped one.
     if (!(samples >= INT32_MIN && samples <= INT32_MAX)) return 0;
-    return PutString(Printf("%d", static_cast<int32_t>(samples)), buf, len);
+    return PutString(StringPrintf("%d", static_cast<int32_t>(samples)), buf, len);
   }
   bool Parse(const char* text, int32_t len, float* out) override {
     *out = ReadFloat(TextOf(text, len)) / 48000.0f;
@@ -104,7 +89,7 @@ class CPPDelaySample : public CPPAnalog_Base {
 class CPPPercent : public CPPAnalog_Base {
  public:
   int32_t Format(float value, char* buf, int32_t len) override {
-    return PutString(Printf("%.1f", static_cast<double>(value) * 100.0), buf, len);
+    return PutString(StringPrintf("%.1f", static_cast<double>(value) * 100.0), buf, len);
   }
   bool Parse(const char* text, int32_t len, float* out) override {
     *out = ReadFloat(TextOf(text, len)) / 100.0f;
@@ -116,7 +101,7 @@ class CPPPercent : public CPPAnalog_Base {
 class CPPSurroundMasterFader : public CPPAnalog_Base {
  public:
   int32_t Format(float value, char* buf, int32_t len) override {
-    return PutString(Printf("%.1f", static_cast<double>(value)), buf, len);
+    return PutString(StringPrintf("%.1f", static_cast<double>(value)), buf, len);
   }
   bool Parse(const char* text, int32_t len, float* out) override {
     std::string t = TextOf(text, len);
@@ -295,7 +280,7 @@ class CPPSelector : public CPPList_Base {
  public:
   int32_t Format(int32_t value, char* buf, int32_t len) override {
     if (len < 10) return 0;
-    std::string text = Printf("%u", static_cast<uint32_t>(value) + 1u);
+    std::string text = StringPrintf("%u", static_cast<uint32_t>(value) + 1u);
     // The text goes out with its NUL; without room for both, nothing.
     if (text.size() + 1 > static_cast<size_t>(len)) return 0;
     std::memcpy(buf, text.c_str(), text.size() + 1);
