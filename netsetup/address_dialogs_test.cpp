@@ -10,21 +10,14 @@
 #include <QLineEdit>
 
 #include "netsetup/ip_address_edit.h"
+#include "netsetup/widget_test_application.h"
 #include "platform/ipv4.h"
 
 namespace wistra {
 namespace {
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wistra-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 TEST(SimpleAddressDialog, ChangeChecksTheHostOctetAndTheNetwork) {
-  Application();
+  TestWidgetApplication();
   struct Case {
     const char* mask;
     const char* typed;
@@ -58,7 +51,7 @@ TEST(SimpleAddressDialog, ChangeChecksTheHostOctetAndTheNetwork) {
 }
 
 TEST(SimpleAddressDialog, SerialListsShowAndReturnTheDeviceSettings) {
-  Application();
+  TestWidgetApplication();
   CAddrSetDlg dialog(true);
   dialog.SetCurrentAddress(*ParseIpv4("192.168.0.5"), "000A35010203");
   dialog.FillControls();
@@ -84,7 +77,7 @@ TEST(SimpleAddressDialog, SerialListsShowAndReturnTheDeviceSettings) {
 }
 
 TEST(SimpleAddressDialog, SettingNotInTheListGoesBackUnchanged) {
-  Application();
+  TestWidgetApplication();
   CAddrSetDlg dialog(true);
   dialog.SetCurrentAddress(*ParseIpv4("192.168.0.5"), "000A35010203");
   dialog.SetSerial({115200, 8, kParityOdd});
@@ -98,7 +91,7 @@ TEST(SimpleAddressDialog, SettingNotInTheListGoesBackUnchanged) {
 }
 
 TEST(AdvancedAddressDialog, ChangeChecksLoopbackAndMacOctets) {
-  Application();
+  TestWidgetApplication();
   struct Case {
     const char* address;
     const char* mac[3];

@@ -11,19 +11,12 @@
 #include <QTreeWidget>
 
 #include "netsetup/about_dlg.h"
+#include "netsetup/widget_test_application.h"
 #include "platform/ipv4.h"
 #include "tools/devsim/device_simulator.h"
 
 namespace wistra {
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wistra-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 bool RunEventsUntil(const std::function<bool()>& done, int milliseconds) {
   QElapsedTimer clock;
@@ -66,7 +59,7 @@ std::vector<std::string> RowTexts(const QTreeWidget* list) {
 }
 
 TEST(WistraDialog, ScanListsEveryReplyAndSelectionEnablesChange) {
-  Application();
+  TestWidgetApplication();
   devsim::SimulatorConfig config;
   config.bindAddresses = {Ipv4(127, 0, 0, 255)};
   config.discoveryPort = 0;
@@ -110,7 +103,7 @@ TEST(WistraDialog, ScanListsEveryReplyAndSelectionEnablesChange) {
 }
 
 TEST(WistraDialog, RepliesAreNeverMergedAndOthersAreIgnored) {
-  Application();
+  TestWidgetApplication();
   WistraDlgOptions options;
   options.lister = [] { return std::vector<LocalInterface>{}; };
   CWistraDlg dialog(options);
@@ -130,7 +123,7 @@ TEST(WistraDialog, RepliesAreNeverMergedAndOthersAreIgnored) {
 }
 
 TEST(WistraDialog, AboutShowsTheProductVersion) {
-  Application();
+  TestWidgetApplication();
   CAboutDlg about;
   EXPECT_EQ(about.versionText().toStdString(), "Wistra Version " WISTRA_VERSION);
 }
