@@ -144,6 +144,8 @@ class CommandService : public StreamService {
       HandleUnitFirmware(text, out);
       return;
     }
+    // The settings commands carry no checksum.
+    if (HandleSetting(text, out)) return;
     // Checked commands end in the checksum of what precedes it.
     uint32_t sum = 0;
     if (text.size() < 3 || !ReadHex(std::string_view(text).substr(text.size() - 2), &sum) ||
@@ -233,6 +235,53 @@ class CommandService : public StreamService {
     out->append("\x02OK\x03");
   }
 
+  // "GSer", "SSer<baud>,<bits>,<parity>", "n<address>", "N<mac><address>":
+  // answered 0x02 "GOK<settings>" 0x03 or 0x02 "<letter>OK" 0x03 (a refused
+  // address 0x02 "nNG" 0x03 or "NNG"). False for a text that is none of them.
+  bool HandleSetting(const std::string& text, std::string* out) {
+    DeviceState& state = runtime_.state;
+    const SimulatedDevice& device = runtime_.device;
+    auto answer = [&](char letter, bool ok) {
+      out->push_back(kStx);
+      out->push_back(letter);
+      out->append(ok ? "OK" : "NG");
+      out->push_back(kEtx);
+    };
+    uint32_t address = 0;
+    if (text == "GSer") {
+      state.log.push_back(text);
+      out->push_back(kStx);
+      out->append("GOK").append(state.serialSettings.empty() ? device.serialSettings
+                                                           : state.serialSettings);
+      out->push_back(kEtx);
+      return true;
+    }
+    if (text.compare(0, 4, "SSer") == 0) {
+      state.log.push_back(text);
+      state.serialSettings = text.substr(4);
+      answer('S', true);
+      return true;
+    }
+    if (text.size() == 9 && text[0] == 'n' && ReadHex(std::string_view(text).substr(1), &address)) {
+      state.log.push_back("n " + text.substr(1));
+      if (device.takesAddressAlone && !device.faults.refuse) state.newAddress = address;
+      answer('n', device.takesAddressAlone && !device.faults.refuse);
+      return true;
+    }
+    std::vector<uint8_t> mac;
+    if (text.size() == 21 && text[0] == 'N' && ReadHexBytes(std::string_view(text).substr(1, 12), &mac) &&
+        ReadHex(std::string_view(text).substr(13), &address)) {
+      state.log.push_back("N " + text.substr(1, 12) + " " + text.substr(13));
+      if (!device.faults.refuse) {
+        state.newAddress = address;
+        state.newMac = text.substr(1, 12);
+      }
+      answer('N', !device.faults.refuse);
+      return true;
+    }
+    return false;
+  }
+
   void Reply(const std::string& text, std::string* out) {
     uint8_t sum = Checksum(text);
     if (runtime_.device.faults.badChecksum) sum ^= 0x5A;
@@ -275,6 +324,9 @@ class LoaderService : public StreamService {
           break;
         case 'B':
           length = 9;
+          break;
+        case 'N':
+          length = 21;
           break;
         case 'W': {
           uint32_t count = 0;
@@ -322,6 +374,22 @@ class LoaderService : public StreamService {
         state.log.push_back(command);
         if (open_ && command == "B00000000") state.inLoader = false;
         return;
+      case 'N': {
+        // "N<mac><address>": new settings for the next start.
+        uint32_t address = 0;
+        std::vector<uint8_t> mac;
+        bool good = ReadHexBytes(std::string_view(command).substr(1, 12), &mac) &&
+                    ReadHex(std::string_view(command).substr(13), &address);
+        state.log.push_back(good ? "N " + command.substr(1, 12) + " " + command.substr(13) : "bad N");
+        if (!good || !Ready() || refuse) {
+          out->append("FAILURE!!!");
+          return;
+        }
+        state.newAddress = address;
+        state.newMac = command.substr(1, 12);
+        out->append("SUCCESSFUL");
+        return;
+      }
       case 'E': {
         state.log.push_back(command);
         uint32_t block = 0;

@@ -43,7 +43,9 @@ struct DeviceFaults {
   // nothing.
   std::optional<uint32_t> silentAfterCommands;
   // Qex and Harva: flash programming answered "PNG", KV-13 firmware
-  // 0x02 "NG" 0x03; KV-41: erases and flash copies answered "FAILURE!!!".
+  // 0x02 "NG" 0x03, new addresses 0x02 "nNG" 0x03 or "NNG" (the serial
+  // settings are still taken); KV-41:
+  // erases, flash copies and new settings answered "FAILURE!!!".
   bool refuse = false;
   // Qex and Harva: replies whose checksum digits are wrong.
   bool badChecksum = false;
@@ -66,6 +68,14 @@ struct DeviceState {
   bool inLoader = false;
   // Frames whose checksum did not match (the device ignored them).
   uint32_t badFrames = 0;
+  // Settings changed through the settings commands ("GSer", "SSer...",
+  // "n...", "N..." on the command port, "N..." on the loader port), logged
+  // as "GSer", "SSer9600,7,E", "n C0A80025", "N 000A35010203 C0A80025".
+  // The address and MAC take effect at the next start, so the device keeps
+  // answering at its old address.
+  std::string serialSettings;
+  std::optional<uint32_t> newAddress;
+  std::string newMac;  // twelve hexadecimal digits as sent
 };
 
 struct SimulatedDevice {
@@ -87,6 +97,11 @@ struct SimulatedDevice {
   // Qex and Harva: the answer to the version query, records of six
   // characters and a line feed.
   std::string versionRecords = "  1234\n";
+  // Qex and Harva: the serial settings "GSer" reports, "38400,8,N".
+  std::string serialSettings = "38400,8,N";
+  // Qex and Harva: false for firmware that takes a new address only
+  // together with a MAC address ("n..." is refused, "N..." taken).
+  bool takesAddressAlone = true;
   // KV-41: the greeting at the start of each connection.
   std::string greeting = "KV41LD";
   // KV-41: the flash before the test; 0xFF when empty.
