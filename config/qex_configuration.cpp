@@ -15,6 +15,7 @@
 #include "control/message_formatter.h"
 #include "params/analog_conv.h"
 #include "params/eq_setup_interfaces.h"
+#include "params/processing_parameter_set.h"
 
 namespace {
 
@@ -552,4 +553,5 @@ bool QexConfiguration::RecallDefaultPreset() {
 void ReleaseSharedCaches() {
   ClearAnalogConvCaches();
   ResetNullMessageFormatter();
+  ReleaseProcessingPSNameLists();
 }
