@@ -16,11 +16,11 @@
 #include "config/enumerator.h"
 #include "framework/rc_object.h"
 #include "framework/update_lists.h"
+#include "io/param_writer.h"
 #include "params/user_accessible_parameter.h"
 
 struct IMessageFormatter;
 struct IMessageList;
-struct IParamWriter;
 
 struct IProcessingParameterSet : IUnknown {
   // The parameter in slot; false for an empty slot or one beyond the end
