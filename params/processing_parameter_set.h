@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "config/enumerator.h"
+#include "control/message_formatter.h"
 #include "framework/rc_object.h"
 #include "framework/update_lists.h"
 #include "io/param_writer.h"
 #include "params/user_accessible_parameter.h"
 
-struct IMessageFormatter;
 struct IMessageList;
 
 struct IProcessingParameterSet : IUnknown {
