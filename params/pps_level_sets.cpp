@@ -1,6 +1,7 @@
 #include "params/pps_level_sets.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "control/action_interfaces.h"
 #include "control/message_formatter.h"
@@ -202,21 +203,50 @@ bool CreateProcessingPS_Selector(uint16_t value, uint16_t min, uint16_t max, boo
                                         out);
 }
 
-#define DEFINE_LINEAR_SINGLE_CREATOR(Class)                                                  \
-  bool Create##Class(float value, float min, float max, float resolution,                   \
-                     Ref<IProcessingParameterSet>* out) {                                   \
-    return MakeSet<Class>(SetupParamINXS{value, min, max, resolution}, out);                \
-  }
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Threshold)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Level)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_CompRatio)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Attack)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Decay)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Release)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Range)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Hold)
-DEFINE_LINEAR_SINGLE_CREATOR(ProcessingPS_Freq)
-#undef DEFINE_LINEAR_SINGLE_CREATOR
+bool CreateProcessingPS_Threshold(float value, float min, float max, float resolution,
+                                  Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Threshold>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Level(float value, float min, float max, float resolution,
+                              Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Level>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_CompRatio(float value, float min, float max, float resolution,
+                                  Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_CompRatio>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Attack(float value, float min, float max, float resolution,
+                               Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Attack>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Decay(float value, float min, float max, float resolution,
+                              Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Decay>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Release(float value, float min, float max, float resolution,
+                                Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Release>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Range(float value, float min, float max, float resolution,
+                              Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Range>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Hold(float value, float min, float max, float resolution,
+                             Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Hold>(SetupParamINXS{value, min, max, resolution}, out);
+}
+
+bool CreateProcessingPS_Freq(float value, float min, float max, float resolution,
+                             Ref<IProcessingParameterSet>* out) {
+  return MakeSet<ProcessingPS_Freq>(SetupParamINXS{value, min, max, resolution}, out);
+}
 
 bool CreateProcessingPS_RatioX(float extra, float value, float min, float max, float resolution,
                                Ref<IProcessingParameterSet>* out) {
