@@ -7,6 +7,7 @@
 #include "build/module_factory.h"
 #include "build/module_interfaces.h"
 #include "build/optimizer.h"
+#include "build/procedure_object.h"
 #include "config/config_text_cursor.h"
 #include "control/action_interfaces.h"
 
@@ -41,6 +42,9 @@ class FakeOutput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOut
   bool EnumConnectedInputs(Ref<IEnumInputTerminal>*) override { return false; }
   bool SetAddress(IProcTableAddress*) override { return false; }
   bool SetTrait(IOutputTerminalTrait*) override { return false; }
+  bool SplitForInterconnect(IEnumInputTerminal*, const char*, const char*, Ref<IReplaceTerminal>*) override {
+    return false;
+  }
 };
 
 class FakeInput : public RCObjectRootEx<RCObjectSingleThreadModel>, public IInputTerminal, public FakeTerminalBase {
@@ -85,7 +89,7 @@ class FakeQuantized : public RCObjectRootEx<RCObjectSingleThreadModel>, public I
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>*) override { return false; }
   bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder*, IProcTableBuilder*) override { return false; }
   int32_t AdoptTerminals(IModuleBase*) override { return 0; }
-  bool SetParamWriter(IProcTableWriter*, int32_t) override { return false; }
+  bool SetParamWriter(IProcTableWriter*, IProcTableWriter*) override { return false; }
   bool SetMeterInfo(IMeterInfo*) override { return false; }
   bool GetBandCount(int32_t*) override { return false; }
   bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
@@ -156,11 +160,11 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
  public:
   explicit FakeAction(std::string n) : name(std::move(n)) {}
   virtual ~FakeAction() = default;
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
   std::string name;
@@ -169,8 +173,8 @@ class FakeAction : public RCObjectRootEx<RCObjectSingleThreadModel>, public IAct
 class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
                   public InterfaceImpl<IActionMacroSetup, IAction> {
  public:
-  bool AddAction(IUnknown* action, int32_t position) override {
-    std::string n = action ? static_cast<FakeAction*>(static_cast<IAction*>(action))->name : "(none)";
+  bool AddAction(IAction* action, int32_t position) override {
+    std::string n = action ? static_cast<FakeAction*>(action)->name : "(none)";
     if (position < 1)
       g_record.macroActions.push_back(n);
     else
@@ -178,11 +182,11 @@ class FakeMacro : public RCObjectRootEx<RCObjectSingleThreadModel>,
     return true;
   }
   bool GetAction(Ref<IAction>* out) override { return *out = static_cast<IAction*>(this), true; }
-  bool AttachFeedbackSink(IUnknown*, bool) override { return true; }
+  bool AttachFeedbackSink(IFeedbackToEventSource*, bool) override { return true; }
   bool Perform(IPUIValue*, int32_t) override { return true; }
   bool IsSelector() override { return false; }
   bool QueryChangeListeners(Ref<IUnknown>*) override { return false; }
-  void Execute(int32_t) override {}
+  bool Execute(int32_t) override { return false; }
   bool Update(int32_t) override { return false; }
   bool QueryListenerObject(Ref<IUnknown>*) override { return false; }
 };
@@ -192,6 +196,7 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
   virtual ~FakeConnection() = default;
   bool GetOutputTerminal(Ref<IOutputTerminal>* out) override { return output && (*out = output, true); }
   std::span<const Ref<IInputTerminal>> GetInputRange() override { return inputs; }
+  bool ReplaceInput(IInputTerminal*, std::span<IInputTerminal* const>) override { return false; }
   Ref<IOutputTerminal> output;
   std::vector<Ref<IInputTerminal>> inputs;
 };
@@ -199,6 +204,8 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
 class FakeCollection : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcedureObjCollection {
  public:
   virtual ~FakeCollection() = default;
+  bool GetAt(uint32_t, Ref<IProcedureObj>* out) override { return *out = nullptr, false; }
+  bool GetOwner(Ref<IUnknown>* out) override { return *out = nullptr, true; }
 };
 
 class FakeOptimizer : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOptimizer {

@@ -56,9 +56,12 @@ struct IQexConfigSetup : IQexConfiguration {
   virtual bool FindModule(const char* name, bool byLabel, Ref<IGUIModule>* out) = 0;
   virtual bool FindParameter(const char* reference, Ref<ICustomParamParser>* parser,
                              Ref<IUserAccessibleParameter>* uap) = 0;
-  virtual bool ResolveParam(const char* reference, const void* unused, int32_t argument) = 0;
+  // Through the configuration's name resolver; resolved receives what the
+  // resolver hands out besides the parameter.
+  virtual bool ResolveParam(const char* reference, Ref<IUnknown>* resolved,
+                            Ref<IUserAccessibleParameter>* uap) = 0;
   virtual bool FindPreset(const char* name, Ref<IAction>* out) = 0;
-  virtual bool FindParamset(const char* name, Ref<IUnknown>* out) = 0;
+  virtual bool FindParamset(const char* name, Ref<IAction>* out) = 0;
   virtual bool FindLinkTable(int32_t key, Ref<ILinkTable>* out) = 0;
   virtual bool EnumLinkTables(Ref<IEnumXXX<ILinkTable>>* out) = 0;
   virtual bool GetCard(uint32_t index, Ref<IIOCard>* out) = 0;
@@ -87,11 +90,11 @@ struct IQuantizeHelper : IUnknown {
 };
 
 struct IPresetNameNotifier : IUnknown {
-  virtual void SetPresetName(const char* name) = 0;
+  virtual bool SetPresetName(const char* name) = 0;
 };
 
 struct IParamsetNameNotifier : IUnknown {
-  virtual void SetParamsetName(const char* name) = 0;
+  virtual bool SetParamsetName(const char* name) = 0;
 };
 
 struct IDaylightSavingInfo : IUnknown {

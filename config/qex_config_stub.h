@@ -26,9 +26,11 @@ class QexConfigSetupStub : public IQexConfigSetup {
   bool FindParameter(const char*, Ref<ICustomParamParser>*, Ref<IUserAccessibleParameter>*) override {
     return false;
   }
-  bool ResolveParam(const char*, const void*, int32_t) override { return false; }
+  bool ResolveParam(const char*, Ref<IUnknown>*, Ref<IUserAccessibleParameter>*) override {
+    return false;
+  }
   bool FindPreset(const char*, Ref<IAction>*) override { return false; }
-  bool FindParamset(const char*, Ref<IUnknown>*) override { return false; }
+  bool FindParamset(const char*, Ref<IAction>*) override { return false; }
   bool FindLinkTable(int32_t, Ref<ILinkTable>*) override { return false; }
   bool EnumLinkTables(Ref<IEnumXXX<ILinkTable>>*) override { return false; }
   bool GetCard(uint32_t, Ref<IIOCard>*) override { return false; }

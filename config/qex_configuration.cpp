@@ -247,7 +247,7 @@ bool QexConfiguration::FindParameter(const char* reference, Ref<ICustomParamPars
   return found->FindParameter(param.c_str(), parser, uap);
 }
 
-bool QexConfiguration::ResolveParam(const char*, const void*, int32_t) {
+bool QexConfiguration::ResolveParam(const char*, Ref<IUnknown>*, Ref<IUserAccessibleParameter>*) {
   // Nothing in the calculator sets a name resolver.
   return false;
 }
@@ -259,7 +259,7 @@ bool QexConfiguration::FindPreset(const char* name, Ref<IAction>* out) {
   return true;
 }
 
-bool QexConfiguration::FindParamset(const char* name, Ref<IUnknown>* out) {
+bool QexConfiguration::FindParamset(const char* name, Ref<IAction>* out) {
   auto it = m_paramsets.find(name);
   if (it == m_paramsets.end()) return false;
   *out = it->second;
@@ -463,8 +463,15 @@ bool QexConfiguration::AddQuantizedModule(IQuantizedModule* module) {
   return true;
 }
 
-void QexConfiguration::SetPresetName(const char* name) { m_presetName = name ? name : ""; }
-void QexConfiguration::SetParamsetName(const char* name) { m_paramsetName = name ? name : ""; }
+bool QexConfiguration::SetPresetName(const char* name) {
+  m_presetName = name ? name : "";
+  return true;
+}
+
+bool QexConfiguration::SetParamsetName(const char* name) {
+  m_paramsetName = name ? name : "";
+  return true;
+}
 
 bool QexConfiguration::AdjustForDaylightSaving(CalendarTime* time) {
   return ::AdjustForDaylightSaving(m_creator.periods, time);

@@ -90,9 +90,10 @@ class QexConfiguration
   bool FindModule(const char* name, bool byLabel, Ref<IGUIModule>* out) override;
   bool FindParameter(const char* reference, Ref<ICustomParamParser>* parser,
                      Ref<IUserAccessibleParameter>* uap) override;
-  bool ResolveParam(const char* reference, const void* unused, int32_t argument) override;
+  bool ResolveParam(const char* reference, Ref<IUnknown>* resolved,
+                    Ref<IUserAccessibleParameter>* uap) override;
   bool FindPreset(const char* name, Ref<IAction>* out) override;
-  bool FindParamset(const char* name, Ref<IUnknown>* out) override;
+  bool FindParamset(const char* name, Ref<IAction>* out) override;
   bool FindLinkTable(int32_t key, Ref<ILinkTable>* out) override;
   bool EnumLinkTables(Ref<IEnumXXX<ILinkTable>>* out) override;
   bool GetCard(uint32_t index, Ref<IIOCard>* out) override;
@@ -114,8 +115,8 @@ class QexConfiguration
   // IQuantizeHelper
   bool AddQuantizedModule(IQuantizedModule* module) override;
   // IPresetNameNotifier, IParamsetNameNotifier
-  void SetPresetName(const char* name) override;
-  void SetParamsetName(const char* name) override;
+  bool SetPresetName(const char* name) override;
+  bool SetParamsetName(const char* name) override;
   // IDaylightSavingInfo
   bool AdjustForDaylightSaving(CalendarTime* time) override;
   // IIOCardModuleMapper
@@ -220,7 +221,7 @@ class QexConfiguration
   std::map<uint32_t, Ref<IUnknown>>::iterator m_mirelPosition;
   std::map<uint16_t, Ref<IUnknown>> m_wrendal;
   std::map<std::string, Ref<IAction>> m_presets;
-  std::map<std::string, Ref<IUnknown>> m_paramsets;
+  std::map<std::string, Ref<IAction>> m_paramsets;
   Ref<IActionMacroSetup> m_defaultPresetMacro;
   std::string m_presetName;
   std::string m_paramsetName;

@@ -4,20 +4,46 @@
 
 #include <cstdint>
 
+#include "control/feedback_value.h"
 #include "framework/rc_object.h"
 
 struct IAnalogConv;
 struct IMacroSelectionSetter;
 struct IPUIValue;
 
+// The face an event source (or a link-table node) gives the actions it is
+// connected to: they hand it the feedback of their parameter.
+struct IFeedbackToEventSource : IUnknown {
+  virtual bool OnFeedbackValue(IFeedbackValue* value) = 0;
+  virtual bool OnFeedbackMessage(IFeedbackMessage* message) = 0;
+  virtual bool OnStateChanged(bool enabled, int32_t token) = 0;
+};
+
 struct IAction : IUnknown {
-  virtual bool AttachFeedbackSink(IUnknown* sink, bool attach) = 0;
+  // Attaching keeps one entry per sink and is always true; detaching a sink
+  // that is not attached is false.
+  virtual bool AttachFeedbackSink(IFeedbackToEventSource* sink, bool attach) = 0;
   virtual bool Perform(IPUIValue* value, int32_t flags) = 0;
   virtual bool IsSelector() = 0;
+  // Hands out a merge key (a face that answers IID_IMergeAction) when
+  // parameter writers can combine this action with others of its kind.
   virtual bool QueryChangeListeners(Ref<IUnknown>* out) = 0;
-  virtual void Execute(int32_t flags) = 0;
+  virtual bool Execute(int32_t flags) = 0;
   virtual bool Update(int32_t value) = 0;
   virtual bool QueryListenerObject(Ref<IUnknown>* out) = 0;
+};
+
+// {6A1C52E0-3F0B-4C51-9B7E-2D4A8C61F3A5}
+inline constexpr IID IID_IMergeAction = {
+    0x6A1C52E0, 0x3F0B, 0x4C51, {0x9B, 0x7E, 0x2D, 0x4A, 0x8C, 0x61, 0xF3, 0xA5}};
+
+// A merge key: stands for several actions that one combined action can do
+// at once when a macro is merged.
+struct IMergeAction : IUnknown {
+  // True when this key takes the other key's action over.
+  virtual bool Offer(IMergeAction* other) = 0;
+  // The combined action.
+  virtual bool GetAction(Ref<IAction>* out) = 0;
 };
 
 // Origin codes a control value carries and parameters receive as the source
@@ -37,8 +63,9 @@ struct IPUIValue : IUnknown {
 };
 
 struct IActionMacroSetup : IUnknown {
-  // A position below 1 appends, otherwise the action goes to the front.
-  virtual bool AddAction(IUnknown* action, int32_t position) = 0;
+  // A position below 1 appends, otherwise the action goes to the front. False
+  // (and the list as it was) for a null action or when the list cannot grow.
+  virtual bool AddAction(IAction* action, int32_t position) = 0;
   virtual bool GetAction(Ref<IAction>* out) = 0;
 };
 

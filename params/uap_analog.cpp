@@ -10,6 +10,7 @@
 #include "control/feedback_value.h"
 #include "params/analog_conv.h"
 #include "params/custom_param_parsers.h"
+#include "params/param_actions.h"
 #include "params/user_accessible_parameter_base.h"
 
 namespace {
@@ -54,10 +55,9 @@ class UAP_Analog
     if (out) *out = static_cast<IUAP_Analog*>(this);
     return S_OK;
   }
-  // Action texts of parameters are the actions' business; until they are
-  // built no text makes an action.
-  bool CreateAction(const char*, IUserAccessibleParameter*, Ref<IAction>*) override {
-    return false;
+  bool CreateAction(const char* text, IUserAccessibleParameter* target,
+                    Ref<IAction>* out) override {
+    return CreateAnalogParamAction(this, text, target, out);
   }
   bool SetNameAndParser(IName2* name, ICustomParamParser* parser) override {
     if (parser) {

@@ -8,6 +8,7 @@
 #include "control/feedback_value.h"
 #include "params/custom_param_parsers.h"
 #include "params/list_value_mapper.h"
+#include "params/param_actions.h"
 #include "params/user_accessible_parameter_base.h"
 
 namespace {
@@ -47,10 +48,9 @@ class UAP_OnOff : public UserAccessibleParameter, public InterfaceImpl<OnOffFace
     if (out) *out = static_cast<IUAP_OnOff*>(this);
     return S_OK;
   }
-  // Action texts of parameters are the actions' business; until they are
-  // built no text makes an action.
-  bool CreateAction(const char*, IUserAccessibleParameter*, Ref<IAction>*) override {
-    return false;
+  bool CreateAction(const char* text, IUserAccessibleParameter* target,
+                    Ref<IAction>* out) override {
+    return CreateOnOffParamAction(this, text, target, out);
   }
   bool SetNameAndParser(IName2* name, ICustomParamParser* parser) override {
     if (parser) {
@@ -149,8 +149,9 @@ class UAP_List : public UserAccessibleParameter, public InterfaceImpl<ListFace> 
     if (out) *out = static_cast<IUAP_List*>(this);
     return S_OK;
   }
-  bool CreateAction(const char*, IUserAccessibleParameter*, Ref<IAction>*) override {
-    return false;
+  bool CreateAction(const char* text, IUserAccessibleParameter* target,
+                    Ref<IAction>* out) override {
+    return CreateListParamAction(this, text, target, out);
   }
   bool SetNameAndParser(IName2* name, ICustomParamParser* parser) override {
     if (parser) {

@@ -151,10 +151,30 @@ struct IUAP_List : IUserAccessibleParameter {
   ~IUAP_List() = default;
 };
 
+// Custom values (packed switches, an address, a text, a system description,
+// a MAC address) pass as raw bytes; they have one value and no parser.
+struct IUAP_Custom : IUserAccessibleParameter {
+  virtual bool Clone(Ref<IUAP_Custom>* out) = 0;
+  // data: the class's value (a uint32, a NUL-terminated text, six bytes);
+  // an equal value changes nothing. pending only shapes the change flags.
+  virtual void SetValue(int32_t reserved, const void* data, int32_t source, bool pending) = 0;
+  // Copies the value into out, which holds size bytes; nothing is written
+  // when it cannot hold the value (a text is cut to size - 1 characters and
+  // its NUL).
+  virtual void GetValue(int32_t size, void* out) = 0;
+  virtual bool ParseValue(const char* text, int32_t length, void* out) = 0;
+  // The byte size of the value.
+  virtual int32_t GetSize() = 0;
+
+ protected:
+  ~IUAP_Custom() = default;
+};
+
 // The typed face of kind for a parameter, or false.
 bool GetUapTypedFace(IUserAccessibleParameter* uap, Ref<IUAP_Analog>* out);
 bool GetUapTypedFace(IUserAccessibleParameter* uap, Ref<IUAP_OnOff>* out);
 bool GetUapTypedFace(IUserAccessibleParameter* uap, Ref<IUAP_List>* out);
+bool GetUapTypedFace(IUserAccessibleParameter* uap, Ref<IUAP_Custom>* out);
 
 // Creators: each makes the parameter, notifies it once with 0x701 (so a new
 // parameter is queued for feedback and for the creator list) and hands out

@@ -375,8 +375,6 @@ TEST(UapKinds, TypedFacesAnswerOnlyTheirOwnKind) {
       EXPECT_EQ(hr, k == c.kind ? S_OK : E_FAIL) << "kind " << k;
       EXPECT_EQ(static_cast<bool>(face), k == c.kind);
     }
-    Ref<IAction> action;
-    EXPECT_FALSE(c.p->CreateAction("1", nullptr, &action)) << "action texts are not built yet";
   }
   Ref<IUAP_List> typed;
   EXPECT_TRUE(GetUapTypedFace(list.get(), &typed));

@@ -1,13 +1,29 @@
 #include "usbtransport/orvane_usb.h"
 
+#include <cstdio>
+
 #include "usbtransport/yoxtel.h"
 
 namespace yoxtel {
+
+namespace {
+
+std::string OpenErrorMessage(const USBOpenError& error) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "COrvaneUSB::OpenDeviceDriver: Error opening device %s: (0x%X) returned from "
+                "CreateFile\n",
+                error.path.c_str(), static_cast<unsigned>(error.code));
+  return text;
+}
+
+}  // namespace
 
 COrvaneUSB::COrvaneUSB(IUSBKit& kit, IClock& clock) : m_kit(kit), m_clock(clock) {}
 
 COrvaneUSB::~COrvaneUSB() {
   SetNotification(nullptr, 0);
+  StopMonitor();
   CloseDevice();
 }
 
@@ -15,8 +31,12 @@ HRESULT COrvaneUSB::OpenDeviceDriver() {
   {
     std::lock_guard lock(m_deviceLock);
     CloseLocked();
-    m_usb = m_kit.OpenDevice();
-    if (!m_usb) return E_FAIL;
+    USBOpenError error;
+    m_usb = m_kit.OpenDevice(&error);
+    if (!m_usb) {
+      if (!error.path.empty()) m_openError = OpenErrorMessage(error);
+      return E_FAIL;
+    }
     const bool allPipes = m_usb->HasPipe(USBPipe::InterruptIn) &&
                           m_usb->HasPipe(USBPipe::BulkIn) && m_usb->HasPipe(USBPipe::BulkOut);
     if (allPipes) {
@@ -63,6 +83,17 @@ bool COrvaneUSB::IsOpen() const {
   return m_usb != nullptr;
 }
 
+std::unique_ptr<IUSBDeviceNotification> COrvaneUSB::RegisterDeviceNotification(
+    std::function<void()> onChange) {
+  std::lock_guard lock(m_deviceLock);
+  return m_kit.RegisterDeviceNotification(m_usb.get(), std::move(onChange));
+}
+
+std::string COrvaneUSB::OpenErrorText() const {
+  std::lock_guard lock(m_deviceLock);
+  return m_openError;
+}
+
 void COrvaneUSB::CloseDevice() {
   std::lock_guard lock(m_deviceLock);
   CloseLocked();
@@ -80,10 +111,22 @@ void COrvaneUSB::SetNotification(NotifyFunction function, uintptr_t context) {
 }
 
 void COrvaneUSB::StartMonitor() {
+  // Checked before the lock: the client's callback may come back here while
+  // the monitor opens the device.
   if (m_monitorStarted.exchange(true)) return;
-  // Until the arrival monitor exists, starting it is one attempt to open the
-  // device; a device that is missing now stays closed.
-  OpenDeviceDriver();
+  std::lock_guard lock(m_monitorLock);
+  if (m_monitorStopped) return;
+  m_monitor = std::make_unique<CMonitorUSBDeviceHiddenWindow>(*this);
+  m_monitor->Start();
+}
+
+void COrvaneUSB::StopMonitor() {
+  std::unique_ptr<CMonitorUSBDeviceHiddenWindow> monitor;
+  {
+    std::lock_guard lock(m_monitorLock);
+    m_monitorStopped = true;
+    monitor = std::move(m_monitor);
+  }
 }
 
 void COrvaneUSB::QueueTransaction(std::unique_ptr<USBPacket> packet) {

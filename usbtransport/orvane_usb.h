@@ -1,33 +1,22 @@
 #pragma once
 // The device object behind the client's handle: the packet queues, the open
-// device with its transfer worker, and the path of notifications to the
-// client.
+// device with its transfer worker, the device monitor and the path of
+// notifications to the client.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "usbtransport/device_monitor.h"
 #include "usbtransport/transfer_worker.h"
+#include "usbtransport/usb_device.h"
 #include "usbtransport/usb_packet.h"
 #include "usbtransport/usb_result.h"
 #include "usbtransport/usb_transfers.h"
 
 namespace yoxtel {
-
-// How the device monitor reaches the device object.
-class IUSBDevice {
- public:
-  // (Re)opens the device and starts the worker; S_OK or E_FAIL.
-  virtual HRESULT OpenDeviceDriver() = 0;
-  // 1 on system suspend, 0 after a successful reopen.
-  virtual void SetSuspended(int32_t flag) = 0;
-  // Hands a USBNotifyCode to the client.
-  virtual HRESULT Notify(int32_t code, uintptr_t context) = 0;
-
- protected:
-  ~IUSBDevice() = default;
-};
 
 class COrvaneUSB final : public IUSBDevice {
  public:
@@ -42,8 +31,10 @@ class COrvaneUSB final : public IUSBDevice {
   HRESULT OpenDeviceDriver() override;
   void SetSuspended(int32_t flag) override;
   HRESULT Notify(int32_t code, uintptr_t context) override;
+  bool IsOpen() const override;
+  std::unique_ptr<IUSBDeviceNotification> RegisterDeviceNotification(
+      std::function<void()> onChange) override;
 
-  bool IsOpen() const;
   // Stops the worker and lets the device go.
   void CloseDevice();
 
@@ -53,6 +44,11 @@ class COrvaneUSB final : public IUSBDevice {
   // The first call starts the device monitor, which opens the device; later
   // calls do nothing.
   void StartMonitor();
+  // Ends the monitor for good: the object is on its way out.
+  void StopMonitor();
+
+  // Why the last opening of a present device failed; empty when none did.
+  std::string OpenErrorText() const;
 
   // Appends a client transaction to the pending queue.
   void QueueTransaction(std::unique_ptr<USBPacket> packet);
@@ -73,8 +69,12 @@ class COrvaneUSB final : public IUSBDevice {
   mutable std::mutex m_deviceLock;
   std::unique_ptr<IUSBTransfers> m_usb;
   std::unique_ptr<TransferWorker> m_worker;
+  std::string m_openError;
 
   std::atomic<bool> m_monitorStarted{false};
+  std::mutex m_monitorLock;
+  bool m_monitorStopped = false;
+  std::unique_ptr<CMonitorUSBDeviceHiddenWindow> m_monitor;
   std::atomic<int32_t> m_suspended{0};
 
   std::mutex m_notifyLock;

@@ -270,7 +270,10 @@ namespace {
 // The device object owns what OpenDevice returns; the test keeps the device.
 class DeviceProxy final : public IUSBTransfers {
  public:
-  explicit DeviceProxy(SimulatedUSBDevice& device) : m_device(device) {}
+  DeviceProxy(SimulatedUSBDevice& device, uint64_t plugging)
+      : m_device(device), m_plugging(plugging) {}
+  uint64_t Plugging() const { return m_plugging; }
+
   bool HasPipe(USBPipe pipe) const override { return m_device.HasPipe(pipe); }
   bool ControlOut(uint8_t request, uint16_t value, uint16_t index, std::span<const uint8_t> data,
                   uint32_t timeoutMs) override {
@@ -290,14 +293,93 @@ class DeviceProxy final : public IUSBTransfers {
 
  private:
   SimulatedUSBDevice& m_device;
+  const uint64_t m_plugging;
 };
 
 }  // namespace
 
-std::unique_ptr<IUSBTransfers> SimulatedUSBKit::OpenDevice() {
+class SimulatedUSBKit::Notification final : public IUSBDeviceNotification {
+ public:
+  Notification(SimulatedUSBKit& kit, uint64_t id) : m_kit(kit), m_id(id) {}
+  ~Notification() override { m_kit.RemoveWatch(m_id); }
+
+ private:
+  SimulatedUSBKit& m_kit;
+  uint64_t m_id;
+};
+
+void SimulatedUSBKit::SetPresent(bool present) {
+  std::lock_guard lock(m_lock);
+  m_present = present;
+}
+
+void SimulatedUSBKit::Plug() {
+  std::lock_guard lock(m_lock);
+  if (m_present) return;
+  m_present = true;
+  for (Watch& watch : m_watches) {
+    if (!watch.removal) FireLocked(watch);
+  }
+}
+
+void SimulatedUSBKit::Unplug() {
+  std::lock_guard lock(m_lock);
+  if (!m_present) return;
+  m_present = false;
+  const uint64_t gone = m_plugging++;
+  for (Watch& watch : m_watches) {
+    if (watch.removal && watch.plugging == gone) FireLocked(watch);
+  }
+}
+
+void SimulatedUSBKit::FailOpen(std::optional<USBOpenError> error) {
+  std::lock_guard lock(m_lock);
+  m_openFailure = std::move(error);
+}
+
+size_t SimulatedUSBKit::ArrivalWatches() { return CountWatches(false); }
+
+size_t SimulatedUSBKit::RemovalWatches() { return CountWatches(true); }
+
+size_t SimulatedUSBKit::CountWatches(bool removal) {
+  std::lock_guard lock(m_lock);
+  return static_cast<size_t>(std::count_if(m_watches.begin(), m_watches.end(),
+                                           [&](const Watch& w) { return w.removal == removal; }));
+}
+
+std::unique_ptr<IUSBTransfers> SimulatedUSBKit::OpenDevice(USBOpenError* error) {
+  std::lock_guard lock(m_lock);
   if (!m_present) return nullptr;
   ++m_opens;
-  return std::make_unique<DeviceProxy>(m_device);
+  if (m_openFailure) {
+    if (error) *error = *m_openFailure;
+    return nullptr;
+  }
+  return std::make_unique<DeviceProxy>(m_device, m_plugging);
+}
+
+std::unique_ptr<IUSBDeviceNotification> SimulatedUSBKit::RegisterDeviceNotification(
+    IUSBTransfers* device, std::function<void()> onChange) {
+  const auto* proxy = dynamic_cast<const DeviceProxy*>(device);
+  if (device && !proxy) return nullptr;
+  std::lock_guard lock(m_lock);
+  const uint64_t id = ++m_lastWatchId;
+  m_watches.push_back({id, proxy != nullptr, proxy ? proxy->Plugging() : 0, std::move(onChange),
+                       false});
+  // The watched device went before the watch began.
+  if (proxy && (proxy->Plugging() != m_plugging || !m_present)) FireLocked(m_watches.back());
+  return std::make_unique<Notification>(*this, id);
+}
+
+void SimulatedUSBKit::RemoveWatch(uint64_t id) {
+  std::lock_guard lock(m_lock);
+  std::erase_if(m_watches, [&](const Watch& w) { return w.id == id; });
+}
+
+void SimulatedUSBKit::FireLocked(Watch& watch) {
+  if (watch.fired) return;
+  watch.fired = true;
+  watch.onChange();
 }
 
 }  // namespace yoxtel::sim

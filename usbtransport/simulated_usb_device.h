@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -139,18 +140,54 @@ class NotificationLog {
   std::vector<Entry> m_entries;
 };
 
-// Opens the simulated device while it is plugged in.
+// Opens the simulated device while it is plugged in, and tells the watches
+// of the library when it is plugged in or out. The watches must end before
+// the kit does.
 class SimulatedUSBKit final : public IUSBKit {
  public:
   explicit SimulatedUSBKit(SimulatedUSBDevice& device) : m_device(device) {}
-  void SetPresent(bool present) { m_present = present; }
+
+  // Whether the device is there, telling nobody: as it was before anyone
+  // looked.
+  void SetPresent(bool present);
+  // Plugging the device in or out, told to the watches at once on the
+  // calling thread, as a stack's event thread would.
+  void Plug();
+  void Unplug();
+  // Opening the present device fails with this error while it is set.
+  void FailOpen(std::optional<USBOpenError> error);
+
   int Opens() const { return m_opens; }
-  std::unique_ptr<IUSBTransfers> OpenDevice() override;
+  size_t ArrivalWatches();
+  size_t RemovalWatches();
+
+  std::unique_ptr<IUSBTransfers> OpenDevice(USBOpenError* error) override;
+  std::unique_ptr<IUSBDeviceNotification> RegisterDeviceNotification(
+      IUSBTransfers* device, std::function<void()> onChange) override;
 
  private:
+  struct Watch {
+    uint64_t id;
+    bool removal;
+    uint64_t plugging;  // removal: the plugging of the watched device
+    std::function<void()> onChange;
+    bool fired;
+  };
+  class Notification;
+
+  void RemoveWatch(uint64_t id);
+  void FireLocked(Watch& watch);
+  size_t CountWatches(bool removal);
+
   SimulatedUSBDevice& m_device;
-  std::atomic<bool> m_present{true};
   std::atomic<int> m_opens{0};
+
+  std::mutex m_lock;
+  bool m_present = true;
+  uint64_t m_plugging = 1;  // counts the pluggings in
+  std::optional<USBOpenError> m_openFailure;
+  std::vector<Watch> m_watches;
+  uint64_t m_lastWatchId = 0;
 };
 
 }  // namespace yoxtel::sim

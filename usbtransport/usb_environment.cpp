@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
+#include "usbtransport/libusb_kit.h"
 #include "usbtransport/usb_transfers.h"
 
 namespace yoxtel {
@@ -18,17 +20,20 @@ class SteadyClock final : public IClock {
   void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-// The library has no binding to a USB stack yet, so it finds no device; the
-// client sees SetCallback succeed and no NotifyDeviceOpened.
-class NoDeviceKit final : public IUSBKit {
- public:
-  std::unique_ptr<IUSBTransfers> OpenDevice() override { return nullptr; }
-};
-
 SteadyClock g_steadyClock;
-NoDeviceKit g_noDeviceKit;
 std::atomic<IUSBKit*> g_kit{nullptr};
 std::atomic<IClock*> g_clock{nullptr};
+
+// Holds no libusb context of its own: one lives only while a device object
+// uses it, so loading the library touches no USB. Built in static storage
+// and never destroyed, so that a device object the client left alive can
+// still reach it while it is taken down at exit; the storage goes with the
+// library.
+LibusbKit& DefaultKit() {
+  alignas(LibusbKit) static unsigned char storage[sizeof(LibusbKit)];
+  static LibusbKit* const kit = new (storage) LibusbKit;
+  return *kit;
+}
 
 }  // namespace
 
@@ -41,7 +46,7 @@ void SetUSBEnvironment(IUSBKit* kit, IClock* clock) {
 
 IUSBKit& CurrentUSBKit() {
   IUSBKit* kit = g_kit.load();
-  return kit ? *kit : g_noDeviceKit;
+  return kit ? *kit : DefaultKit();
 }
 
 IClock& CurrentClock() {

@@ -3,8 +3,10 @@
 // binding and a simulated device can both stand behind it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace yoxtel {
 
@@ -47,12 +49,37 @@ class IUSBTransfers {
   virtual void AbortPipe(USBPipe pipe) = 0;
 };
 
-// Finds and opens the device with its pipes.
+// Why a device of ours that is present could not be opened: where the stack
+// reaches it and the stack's error code.
+struct USBOpenError {
+  std::string path;
+  uint32_t code = 0;
+};
+
+// A watch on device arrival or removal. Dropping it ends the watch: once the
+// destructor has returned, its callback is not running and is not called
+// again.
+class IUSBDeviceNotification {
+ public:
+  virtual ~IUSBDeviceNotification() = default;
+};
+
+// Finds and opens the device with its pipes, and tells when it comes and goes.
 class IUSBKit {
  public:
   virtual ~IUSBKit() = default;
-  // nullptr when no device of ours is present or it cannot be opened.
-  virtual std::unique_ptr<IUSBTransfers> OpenDevice() = 0;
+
+  // nullptr when no device of ours is present or it cannot be opened; in the
+  // second case *error (when given) says why.
+  virtual std::unique_ptr<IUSBTransfers> OpenDevice(USBOpenError* error) = 0;
+
+  // With a device this kit opened: onChange runs once that device has gone
+  // (at once when it is gone already). Without one: onChange runs when a
+  // device of ours arrives. It runs at most once, possibly on a thread of the
+  // kit, and must neither block nor drop the watch. nullptr when the stack
+  // cannot watch.
+  virtual std::unique_ptr<IUSBDeviceNotification> RegisterDeviceNotification(
+      IUSBTransfers* device, std::function<void()> onChange) = 0;
 };
 
 // Millisecond ticks that wrap at 2^32, and the worker's sleep.

@@ -23,9 +23,10 @@ enum USBNotifyCode {
 };
 
 // Runs on the library's worker thread for finished transactions and received
-// packets, and on the thread that called SetCallback when the device opens.
-// It may collect packets with GetNextFinishedPacket and GetNextRxPacket; from
-// the worker thread, DestroyUSB fails and CreateUSB returns null.
+// packets, and on the library's monitor thread when the device opens or goes
+// away; the first opening is told within SetCallback, on its thread. It may
+// collect packets with GetNextFinishedPacket and GetNextRxPacket; from any
+// notification, DestroyUSB fails and CreateUSB returns null.
 typedef void (*USBNotifyCallback)(int32_t code);
 
 YOXTEL_API void* CreateUSB(void);

@@ -42,12 +42,20 @@ void ForwardToClient(int32_t code, uintptr_t /*context*/) {
   if (USBNotifyCallback callback = g_callback.load()) callback(code);
 }
 
-// Notifications stop first, then the worker; the object itself goes with the
-// last export that still holds it.
+// Notifications stop first, then the monitor, then the worker; the object
+// itself goes with the last export that still holds it.
 void Retire(const std::shared_ptr<COrvaneUSB>& device) {
   device->SetNotification(nullptr, 0);
   g_callback.store(nullptr);
+  device->StopMonitor();
   device->CloseDevice();
+}
+
+// A notification runs on a thread of the device object (or, for the first
+// opening, inside SetCallback), which cannot wait for its own end.
+bool InNotification() {
+  return yoxtel::TransferWorker::OnWorkerThread() ||
+         yoxtel::CMonitorUSBDeviceHiddenWindow::OnMonitorThread();
 }
 
 int32_t TakeNext(void* handle, PacketQueue PacketQueues::*queue, uint32_t* sequence,
@@ -81,9 +89,8 @@ int32_t TakeNext(void* handle, PacketQueue PacketQueues::*queue, uint32_t* seque
 extern "C" {
 
 void* CreateUSB(void) {
-  // From inside a notification on the worker thread the old object could not
-  // stop its own worker.
-  if (yoxtel::TransferWorker::OnWorkerThread()) return nullptr;
+  // From inside a notification the old object could not stop its own thread.
+  if (InNotification()) return nullptr;
 
   std::shared_ptr<COrvaneUSB> previous;
   {
@@ -112,8 +119,7 @@ int32_t DestroyUSB(void* handle) {
     std::lock_guard lock(g_liveLock);
     const auto value = reinterpret_cast<uintptr_t>(handle);
     if (value == 0 || value != g_liveHandle) return kUnknownHandle;
-    // The worker cannot wait for itself to end.
-    if (yoxtel::TransferWorker::OnWorkerThread()) return yoxtel::E_FAIL;
+    if (InNotification()) return yoxtel::E_FAIL;
     device = std::move(g_live);
     g_liveHandle = 0;
   }

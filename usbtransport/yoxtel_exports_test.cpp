@@ -213,6 +213,38 @@ TEST_F(YoxtelExportsTest, NoDevicePresentLeavesTransactionsPending) {
   EXPECT_EQ(g_log.CountOf(NotifyDeviceOpened), 0u);
   EXPECT_EQ(StartTransaction(handle, 0x05, 0, nullptr, 0, 10), 0);
   EXPECT_EQ(Next(&GetNextFinishedPacket, handle).got, 0);
+  EXPECT_EQ(kit.ArrivalWatches(), 1u);
+}
+
+TEST_F(YoxtelExportsTest, DeviceIsFollowedThroughArrivalAndRemoval) {
+  ReplyToEveryRequest(0x44);
+  kit.SetPresent(false);
+  ASSERT_EQ(SetCallback(handle, &RecordNotification), 0);
+  ASSERT_EQ(StartTransaction(handle, 0x05, 0, nullptr, 0, 0), 0);
+
+  // Plugged in: opened, and what waited is sent.
+  kit.Plug();
+  ASSERT_TRUE(g_log.WaitFor(NotifyDeviceOpened));
+  ASSERT_TRUE(g_log.WaitFor(NotifyTransactionFinished));
+  EXPECT_EQ(Next(&GetNextFinishedPacket, handle).result, 0x44u);
+
+  // Unplugged: the client hears of it, and the device comes back.
+  kit.Unplug();
+  ASSERT_TRUE(g_log.WaitFor(NotifyDeviceRemoved));
+  kit.Plug();
+  ASSERT_TRUE(g_log.WaitFor(NotifyDeviceOpened, 2));
+  ASSERT_EQ(StartTransaction(handle, 0x05, 0, nullptr, 0, 0), 0);
+  ASSERT_TRUE(g_log.WaitFor(NotifyTransactionFinished, 2));
+  EXPECT_EQ(kit.Opens(), 2);
+
+  std::vector<int32_t> codes;
+  for (const auto& entry : g_log.Entries()) {
+    if (entry.code == NotifyDeviceOpened || entry.code == NotifyDeviceRemoved) {
+      codes.push_back(entry.code);
+    }
+  }
+  EXPECT_EQ(codes, (std::vector<int32_t>{NotifyDeviceOpened, NotifyDeviceRemoved,
+                                         NotifyDeviceOpened}));
 }
 
 TEST_F(YoxtelExportsTest, DeviceWithoutAllPipesIsNotOpened) {
@@ -259,6 +291,35 @@ TEST_F(YoxtelExportsTest, WorkerCannotDestroyItsOwnObject) {
   ASSERT_TRUE(g_log.WaitFor(NotifyRxAvailable));
   EXPECT_EQ(g_destroyFromCallback.load(), E_FAIL);
   EXPECT_EQ(Next(&GetNextRxPacket, handle).got, 0);  // the callback took it
+  EXPECT_EQ(DestroyUSB(handle), 0);
+}
+
+std::atomic<int32_t> g_destroyOnOpened{0};
+std::atomic<int32_t> g_destroyOnRemoved{0};
+std::atomic<bool> g_createdInCallback{false};
+
+// Tries to end the device object from the monitor's notifications.
+void DestroyFromMonitor(int32_t code) {
+  if (code == NotifyDeviceOpened) {
+    g_destroyOnOpened = DestroyUSB(g_destroyHandle.load());
+    g_createdInCallback = CreateUSB() != nullptr;
+  }
+  if (code == NotifyDeviceRemoved) g_destroyOnRemoved = DestroyUSB(g_destroyHandle.load());
+  RecordNotification(code);
+}
+
+TEST_F(YoxtelExportsTest, MonitorCannotBeEndedFromItsNotifications) {
+  g_destroyHandle = handle;
+  // The first opening is told inside SetCallback, the removal on the
+  // monitor's thread: neither can end the object.
+  ASSERT_EQ(SetCallback(handle, &DestroyFromMonitor), 0);
+  EXPECT_EQ(g_log.CountOf(NotifyDeviceOpened), 1u);
+  EXPECT_EQ(g_destroyOnOpened.load(), E_FAIL);
+  EXPECT_FALSE(g_createdInCallback.load());
+  kit.Unplug();
+  ASSERT_TRUE(g_log.WaitFor(NotifyDeviceRemoved));
+  EXPECT_EQ(g_destroyOnRemoved.load(), E_FAIL);
+  EXPECT_EQ(StartTransaction(handle, 0x05, 0, nullptr, 0, 0), 0);  // still live
   EXPECT_EQ(DestroyUSB(handle), 0);
 }
 

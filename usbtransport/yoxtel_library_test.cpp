@@ -93,7 +93,10 @@ TEST(YoxtelLibrary, ExportsExactlyTheSixFunctions) {
   EXPECT_EQ(DynamicExports(YOXTEL_TEST_LIBRARY), withHook);
 }
 
-TEST(YoxtelLibrary, ShippedLibraryFindsNoDeviceYet) {
+// No device of ours is plugged in where the tests run: the shipped library
+// goes through the USB stack, waits for an arrival and lets the stack go
+// again, as often as the client starts over.
+TEST(YoxtelLibrary, ShippedLibraryWaitsForTheDevice) {
   Library lib(YOXTEL_LIBRARY);
   ASSERT_NE(lib.handle, nullptr) << dlerror();
   Exports x(lib);
@@ -101,12 +104,16 @@ TEST(YoxtelLibrary, ShippedLibraryFindsNoDeviceYet) {
   EXPECT_EQ(lib.Find<void*>("YoxtelTestUseDevice"), nullptr);
 
   g_log.Clear();
-  void* handle = x.create();
-  ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(x.setCallback(handle, &Record), 0);
-  EXPECT_EQ(g_log.CountOf(NotifyDeviceOpened), 0u);
-  EXPECT_EQ(x.start(handle, 0x81, 1, nullptr, 52, 0), static_cast<int32_t>(0x80004009u));
-  EXPECT_EQ(x.destroy(handle), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    void* handle = x.create();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(x.setCallback(handle, &Record), 0);
+    EXPECT_EQ(x.start(handle, 0x81, 1, nullptr, 52, 0), static_cast<int32_t>(0x80004009u));
+    EXPECT_EQ(x.start(handle, 0x05, 0, nullptr, 0, 10), 0);
+    EXPECT_EQ(x.destroy(handle), 0);
+  }
+  EXPECT_TRUE(g_log.Entries().empty());
 }
 
 TEST(YoxtelLibrary, TransactionAgainstTheSimulatedDevice) {
