@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/action_uap.h"
 #include "control/message_formatter.h"
 #include "params/uap_test_doubles.h"
 
@@ -199,6 +200,51 @@ TEST(MsgHookedUap, CreationFailsForTheWrongKindAndLeavesNoListener) {
   sw->SetValue(true, 0, false);
   sw->SetFeedbackMessage(1, Text("x").get());
   lists.FeedbackPass();
+}
+
+// An event source behind an action: the texts of the messages it hears.
+class TextSinkBody : public RCObjectRootEx<RCObjectSingleThreadModel>,
+                     public IFeedbackToEventSource {
+ public:
+  virtual ~TextSinkBody() = default;
+  bool OnFeedbackValue(IFeedbackValue*) override { return true; }
+  bool OnFeedbackMessage(IFeedbackMessage* message) override {
+    Ref<IMessageFormatter> f;
+    const int32_t kind = message->GetFormatter(&f);
+    char text[64] = "";
+    if (f) f->Format(text, sizeof text, nullptr);
+    texts.push_back(std::to_string(kind) + ":" + text);
+    return true;
+  }
+  bool OnStateChanged(bool, int32_t) override { return true; }
+
+  std::vector<std::string> texts;
+};
+using TextSink = RCObject2<TextSinkBody>;
+
+TEST(MsgHookedUap, ActionsMadeThroughTheWrapperAreBoundToItAndHearItsTexts) {
+  UapLists lists;
+  Ref<IUAP_OnOff> bypass;
+  ASSERT_TRUE(CreateUapOnOff(false, &bypass));
+  Ref<IUAP_OnOff> other;
+  ASSERT_TRUE(CreateUapOnOff(false, &other));
+  Ref<IUAP_OnOff> hooked;
+  ASSERT_TRUE(CreateMsgHookedUapOnOff(bypass.get(), "2BypasOn", "2BypasOff", &hooked));
+
+  Ref<IAction> action;
+  ASSERT_TRUE(hooked->CreateAction("ON", other.get(), &action)) << "the target given is not used";
+  auto* bound = static_cast<ActionUAP*>(static_cast<Action*>(action.get()));
+  EXPECT_EQ(bound->GetBoundParameter(), static_cast<IUserAccessibleParameter*>(hooked.get()));
+
+  Ref<TextSink> sink;
+  ASSERT_TRUE(CreateObject<TextSink>(NullStruct{}, &sink));
+  ASSERT_TRUE(action->AttachFeedbackSink(sink.get(), true));
+  lists.FeedbackPass();
+  bypass->SetValue(true, 0, false);
+  bypass->SetFeedbackMessage(1, Text("Bypass").get());
+  lists.FeedbackPass();
+  EXPECT_EQ(sink->texts, (std::vector<std::string>{"1:2BypasOn"}));
+  action->AttachFeedbackSink(sink.get(), false);
 }
 
 // Wrapper and wrapped parameter hold each other until the wrapper's users let

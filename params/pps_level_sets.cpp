@@ -6,6 +6,7 @@
 #include "control/action_interfaces.h"
 #include "control/message_formatter.h"
 #include "params/analog_conv.h"
+#include "params/param_actions.h"
 #include "params/pps_creators.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr float kOffValue = -999.0f;
 // switch change puts the gain.
 constexpr float kInputTraitThreshold = 24.0f;
 constexpr float kInputTraitOnGain = 42.0f;
-
-// The action text that asks an analog parameter for the action that follows
-// the control without an action text of its own; an address, never read.
-const char* const kActionTextWithoutAction = reinterpret_cast<const char*>(intptr_t{-1});
 
 template <class T, class S, class... Args>
 bool MakeSet(const S& setup, Ref<IProcessingParameterSet>* out, Args&&... args) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "control/action_uap.h"
 #include "control/message_formatter.h"
+#include "params/param_actions.h"
 #include "params/pps_creators.h"
 #include "params/pps_test_doubles.h"
 #include "params/uap_test_doubles.h"
@@ -169,8 +171,15 @@ TEST(PpsLevelSets, GainAndMuteAreCompanions) {
   EXPECT_FLOAT_EQ(gain->GetValue(0), -3.0f);
   EXPECT_EQ(pps.Pass(), 1);
 
-  // Only the mute leads to an object; the gain's own slot gives none.
+  // Asking the mute for its listener object yields the action that follows
+  // the control on the gain; the gain's own slot gives none.
   Ref<IUnknown> object;
+  ASSERT_TRUE(mute->QueryListenerObject(&object));
+  auto* action = static_cast<Action*>(static_cast<IAction*>(object.get()));
+  EXPECT_NE(dynamic_cast<ActionAnalog_WithoutAction*>(action), nullptr);
+  EXPECT_EQ(static_cast<ActionUAP*>(action)->GetBoundParameter(),
+            static_cast<IUserAccessibleParameter*>(gain.get()));
+  object = nullptr;
   EXPECT_FALSE(gain->QueryListenerObject(&object));
   EXPECT_FALSE(static_cast<IChangeNotification*>(static_cast<ProcessingPS_Gain*>(set.get()))
                    ->QueryObject(0, &object));
