@@ -16,6 +16,8 @@
 #include "params/analog_conv.h"
 #include "params/eq_setup_interfaces.h"
 #include "params/processing_parameter_set.h"
+#include "params/uap_accessors.h"
+#include "params/user_accessible_parameter.h"
 
 namespace {
 
@@ -547,6 +549,28 @@ void QexConfiguration::AssignGlobalChannels() {
     inputs += audio->SetFirstGlobalChannel(kInputDirection, inputs);
     outputs += audio->SetFirstGlobalChannel(kOutputDirection, outputs);
   }
+}
+
+namespace {
+
+template <class Setter>
+bool SetModuleParam(IGUIModule* module, const char* name, LoadErrorRecord* record, Setter set) {
+  Ref<IUserAccessibleParameter> uap;
+  if (module && module->FindParameter(name, nullptr, &uap) && uap && set(uap.get())) return true;
+  if (record) record->code = QexConfiguration::kErrorFailed;
+  return false;
+}
+
+}  // namespace
+
+bool QexConfiguration::SetModuleParamOnOff(IGUIModule* module, const char* name, bool value) {
+  return SetModuleParam(module, name, m_record,
+                        [&](IUserAccessibleParameter* uap) { return SetUapOnOff(uap, value, 0, false); });
+}
+
+bool QexConfiguration::SetModuleParamAnalog(IGUIModule* module, const char* name, float value) {
+  return SetModuleParam(module, name, m_record,
+                        [&](IUserAccessibleParameter* uap) { return SetUapAnalog(uap, value, 0, false); });
 }
 
 bool QexConfiguration::RecallDefaultPreset() {
