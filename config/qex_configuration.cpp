@@ -15,6 +15,7 @@
 #include "control/message_formatter.h"
 #include "params/analog_conv.h"
 #include "params/eq_setup_interfaces.h"
+#include "params/processing_parameter_set.h"
 #include "params/uap_accessors.h"
 #include "params/user_accessible_parameter.h"
 
@@ -583,4 +584,5 @@ bool QexConfiguration::RecallDefaultPreset() {
 void ReleaseSharedCaches() {
   ClearAnalogConvCaches();
   ResetNullMessageFormatter();
+  ReleaseProcessingPSNameLists();
 }
