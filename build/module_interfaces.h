@@ -50,7 +50,10 @@ struct IQuantizedModule : IModuleBase {
   virtual bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
                                   IProcTableBuilder* outputs) = 0;
   virtual int32_t AdoptTerminals(IModuleBase* from) = 0;
-  virtual bool SetParamWriter(IProcTableWriter* writer, int32_t index) = 0;
+  // The writers of the module's parameter words: usually the words in the
+  // procedure block and the module's area in a child chunk (either may be
+  // null).
+  virtual bool SetParamWriter(IProcTableWriter* first, IProcTableWriter* second) = 0;
   virtual bool SetMeterInfo(IMeterInfo* info) = 0;
   virtual bool GetBandCount(int32_t* out) = 0;
   virtual bool SetLevelMeterInfo(IMeterInfo* info) = 0;

@@ -9,9 +9,16 @@
 struct IQuantizedModule;
 struct IDspMemoryAccess;
 struct IProcTable;
+struct IProcedureObj;
 
-// The procedure objects placed on one DSP.
-struct IProcedureObjCollection : IUnknown {};
+// The procedure objects placed on one DSP, in execution order.
+struct IProcedureObjCollection : IUnknown {
+  // Past the end: false and a null out.
+  virtual bool GetAt(uint32_t index, Ref<IProcedureObj>* out) = 0;
+  // The object the collection was built with: the enumerator of the output
+  // terminals of the DSP's incoming link, null for the first DSP.
+  virtual bool GetOwner(Ref<IUnknown>* out) = 0;
+};
 
 // Processing time (ns), delay memory (bytes), work memory (bytes).
 struct ResourceFigures {

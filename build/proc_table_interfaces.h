@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/com_types.h"
+#include "framework/rc_object.h"
 
 struct IProcTableWriter : IUnknown {
   // Into both banks; answers the number of bytes written.
@@ -23,4 +23,24 @@ struct IProcTableWriter : IUnknown {
 // IProcTableWriter::WriteAddress turns into each bank's DSP address.
 struct IProcTableAddress : IUnknown {
   virtual bool GetAddress(int32_t* out) = 0;
+};
+
+struct IProcTableBuilder;
+struct IMeterInfo;
+
+// Hands out blocks at the end of one chunk of the table.
+struct IProcTableAllocator : IUnknown {
+  // The chunk grows by size (0: a builder at the current end, no growth).
+  virtual bool Allocate(int32_t size, Ref<IProcTableBuilder>* out) = 0;
+  virtual bool Detach() = 0;
+};
+
+// One block of a chunk; offsets are relative to the block's start.
+struct IProcTableBuilder : IUnknown {
+  virtual bool GetWriter(int32_t offset, int32_t size, Ref<IProcTableWriter>* out) = 0;
+  virtual bool GetSubBuilder(int32_t offset, int32_t size, Ref<IProcTableBuilder>* out) = 0;
+  virtual bool CreateMeterInfo(int32_t type, int32_t offset, int32_t size, Ref<IMeterInfo>* out) = 0;
+  virtual bool CreateAddress(int32_t offset, Ref<IProcTableAddress>* out) = 0;
+  // A child chunk whose base address each bank keeps at offset.
+  virtual bool CreateChild(int32_t offset, Ref<IProcTableAllocator>* out) = 0;
 };

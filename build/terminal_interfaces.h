@@ -19,6 +19,7 @@ struct IInputTerminal;
 struct IOutputTerminal;
 struct IInputTerminalTrait;
 struct IOutputTerminalTrait;
+struct IReplaceTerminal;
 
 // {A3F1C6D2-4B7E-4E19-9C05-62D8E1F7B340}
 inline constexpr IID IID_ITerminal = {0xA3F1C6D2, 0x4B7E, 0x4E19,

@@ -7,6 +7,7 @@
 #include "build/module_factory.h"
 #include "build/module_interfaces.h"
 #include "build/optimizer.h"
+#include "build/procedure_object.h"
 #include "config/config_text_cursor.h"
 #include "control/action_interfaces.h"
 
@@ -88,7 +89,7 @@ class FakeQuantized : public RCObjectRootEx<RCObjectSingleThreadModel>, public I
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>*) override { return false; }
   bool BindTerminalMemory(IWorkMemoryAllocator*, IProcTableBuilder*, IProcTableBuilder*) override { return false; }
   int32_t AdoptTerminals(IModuleBase*) override { return 0; }
-  bool SetParamWriter(IProcTableWriter*, int32_t) override { return false; }
+  bool SetParamWriter(IProcTableWriter*, IProcTableWriter*) override { return false; }
   bool SetMeterInfo(IMeterInfo*) override { return false; }
   bool GetBandCount(int32_t*) override { return false; }
   bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
@@ -203,6 +204,8 @@ class FakeConnection : public RCObjectRootEx<RCObjectSingleThreadModel>, public 
 class FakeCollection : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcedureObjCollection {
  public:
   virtual ~FakeCollection() = default;
+  bool GetAt(uint32_t, Ref<IProcedureObj>* out) override { return *out = nullptr, false; }
+  bool GetOwner(Ref<IUnknown>* out) override { return *out = nullptr, true; }
 };
 
 class FakeOptimizer : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOptimizer {

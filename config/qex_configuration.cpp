@@ -15,6 +15,9 @@
 #include "control/message_formatter.h"
 #include "params/analog_conv.h"
 #include "params/eq_setup_interfaces.h"
+#include "params/processing_parameter_set.h"
+#include "params/uap_accessors.h"
+#include "params/user_accessible_parameter.h"
 
 namespace {
 
@@ -548,6 +551,28 @@ void QexConfiguration::AssignGlobalChannels() {
   }
 }
 
+namespace {
+
+template <class Setter>
+bool SetModuleParam(IGUIModule* module, const char* name, LoadErrorRecord* record, Setter set) {
+  Ref<IUserAccessibleParameter> uap;
+  if (module && module->FindParameter(name, nullptr, &uap) && uap && set(uap.get())) return true;
+  if (record) record->code = QexConfiguration::kErrorFailed;
+  return false;
+}
+
+}  // namespace
+
+bool QexConfiguration::SetModuleParamOnOff(IGUIModule* module, const char* name, bool value) {
+  return SetModuleParam(module, name, m_record,
+                        [&](IUserAccessibleParameter* uap) { return SetUapOnOff(uap, value, 0, false); });
+}
+
+bool QexConfiguration::SetModuleParamAnalog(IGUIModule* module, const char* name, float value) {
+  return SetModuleParam(module, name, m_record,
+                        [&](IUserAccessibleParameter* uap) { return SetUapAnalog(uap, value, 0, false); });
+}
+
 bool QexConfiguration::RecallDefaultPreset() {
   Ref<IAction> preset;
   if (!FindPreset("%%DEFAULT_PRESET%%", &preset)) return false;
@@ -559,4 +584,5 @@ bool QexConfiguration::RecallDefaultPreset() {
 void ReleaseSharedCaches() {
   ClearAnalogConvCaches();
   ResetNullMessageFormatter();
+  ReleaseProcessingPSNameLists();
 }

@@ -139,6 +139,10 @@ class QexConfiguration
   IUnknown* GetModuleInSlot(int32_t slot);
   IIOCard* GetCardOfSlot(int32_t slot);
   bool RecallDefaultPreset();
+  // Set a module's parameter found by name (source 0, committed); a failure
+  // writes error 9 straight into the load's record.
+  bool SetModuleParamOnOff(IGUIModule* module, const char* name, bool value);
+  bool SetModuleParamAnalog(IGUIModule* module, const char* name, float value);
 
   // The loader's error context: only the first error of a load lands in the
   // caller's record.

@@ -186,6 +186,17 @@ TEST(QexConfiguration, CreatorSection) {
   EXPECT_EQ(record.code, 2);
 }
 
+TEST(QexConfiguration, SetModuleParamFailureWritesErrorNine) {
+  LoadErrorRecord record{0, 0, 0, 0};
+  RCObject2ExWithoutDeleting<QexConfiguration> config(1, 160, SerialPortSettings{}, &record);
+  Ref<IGUIModule> none;
+  EXPECT_FALSE(config.SetModuleParamOnOff(none.get(), "1", true));
+  EXPECT_EQ(record.code, 9);
+  record.code = 0;
+  EXPECT_FALSE(config.SetModuleParamAnalog(none.get(), "1", 0.5f));
+  EXPECT_EQ(record.code, 9);
+}
+
 TEST(QexConfiguration, ResourceUsageNeedsAValidResult) {
   RCObject2ExWithoutDeleting<QexConfiguration> bare(1, 160, SerialPortSettings{}, nullptr);
   uint32_t used[3] = {5, 5, 5};

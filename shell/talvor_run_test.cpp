@@ -57,15 +57,41 @@ TEST_F(TalvorBinary, LoadErrorLeavesEmptyReportAndDiagnosticsInTheLog) {
   EXPECT_NE(text.find("Loading SpeakerEQ.\n"), std::string::npos) << text;
 }
 
+TEST_F(TalvorBinary, DesignWithoutModulesReportsTheProcessorCapacity) {
+  struct Case {
+    const char* misc;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"DSP=1;", "CORE_BUILD=1234\nDSP=0/20150\nDELAY=0/16777216\n"},
+      // Every cut between DSPs carries a sending and a receiving link of at
+      // least two slots: (15 * 2 + 400) + (10 * 2 + 400) ns per cut.
+      {"DSP=2;", "CORE_BUILD=1234\nDSP=850/40300\nDELAY=0/33554432\n"},
+      {"DSP=4;", "CORE_BUILD=1234\nDSP=2550/80600\nDELAY=0/67108864\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.misc);
+    std::ofstream(dir_ / "d.txt") << "[MISC]\n" << c.misc << "\n[CARDS]\nSLOT1=4IN4OUT;\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
+    EXPECT_EQ(Run("d.txt r.txt"), 0);
+    std::ifstream report(dir_ / "r.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.report);
+  }
+  // The shipped example runs the same way.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/small_room.txt' example.txt"), 0);
+  EXPECT_EQ(fs::file_size(dir_ / "example.txt"), 45u);
+}
+
 TEST_F(TalvorBinary, SpeakerEQAndArrayEQSectionsAreRead) {
   std::string preset = "{1, Lobby}, {A5";
   for (int i = 1; i < 37; ++i) preset += ", 0";
   std::ofstream(dir_ / "d.txt") << "[SpeakerEQ]\n" << preset << "};\n[ArrayEQ]\n{2, 30, 1.5, 7, 8};\n"
                                 << "[MISC]\nDSP=1;\n[CARDS]\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
-  Run("d.txt r.txt l.txt");
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 0);
   std::ifstream log(dir_ / "l.txt");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("Loading SpeakerEQ.\nLoading ArrayEQ.\nLoading GROUP.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Loading SpeakerEQ.\nLoading ArrayEQ.\nLoading GROUP.\n"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find(" !! Load error"), std::string::npos) << text;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/devsim/device_services.h"
+
 namespace devsim {
 
 namespace {
@@ -80,10 +82,15 @@ class DeviceSimulator::Endpoint {
     if (fd_ >= 0) ::close(fd_);
   }
   int fd() const { return fd_; }
+  virtual short Events() const { return POLLIN; }
   virtual void OnReadable() = 0;
+  virtual void OnWritable() {}
+  // A connection the device or its peer has ended; the loop drops it.
+  bool closed() const { return closed_; }
 
  protected:
   int fd_ = -1;
+  bool closed_ = false;
 };
 
 namespace {
@@ -187,6 +194,104 @@ class DiscoveryEndpoint : public DeviceSimulator::Endpoint {
   Recorder recorder_;
 };
 
+// One TCP connection to a device's service.
+class ConnectionEndpoint : public DeviceSimulator::Endpoint {
+ public:
+  ConnectionEndpoint(int fd, std::unique_ptr<StreamService> service, std::mutex& mutex)
+      : service_(std::move(service)), mutex_(mutex) {
+    fd_ = fd;
+    out_ = service_->Greeting();
+    Flush();
+  }
+
+  short Events() const override { return out_.empty() ? POLLIN : POLLIN | POLLOUT; }
+
+  void OnReadable() override {
+    char data[65536];
+    ssize_t n = ::recv(fd_, data, sizeof data, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+      closed_ = true;
+      return;
+    }
+    bool keep;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      keep = service_->Feed(std::string_view(data, static_cast<size_t>(n)), &out_);
+    }
+    if (!keep) {
+      closed_ = true;
+      return;
+    }
+    Flush();
+  }
+
+  void OnWritable() override { Flush(); }
+
+ private:
+  void Flush() {
+    while (!out_.empty()) {
+      ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      if (n <= 0) {
+        closed_ = true;
+        return;
+      }
+      out_.erase(0, static_cast<size_t>(n));
+    }
+  }
+
+  std::unique_ptr<StreamService> service_;
+  std::mutex& mutex_;
+  std::string out_;
+};
+
+// A device's service port: each connection it accepts joins the loop.
+class ListenerEndpoint : public DeviceSimulator::Endpoint {
+ public:
+  using Joiner = std::function<void(std::unique_ptr<DeviceSimulator::Endpoint>)>;
+
+  ListenerEndpoint(DeviceRuntime& runtime, std::mutex& mutex, Joiner join)
+      : runtime_(runtime), mutex_(mutex), join_(std::move(join)) {}
+
+  bool Open(uint32_t address, uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(address);
+    local.sin_port = htons(port);
+    return ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+           ::listen(fd_, 8) == 0;
+  }
+
+  uint16_t Port() const {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    return ntohs(local.sin_port);
+  }
+
+  void OnReadable() override {
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_ptr<StreamService> service;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      service = MakeStreamService(runtime_);
+    }
+    join_(std::make_unique<ConnectionEndpoint>(fd, std::move(service), mutex_));
+  }
+
+ private:
+  DeviceRuntime& runtime_;
+  std::mutex& mutex_;
+  Joiner join_;
+};
+
 }  // namespace
 
 DeviceSimulator::DeviceSimulator(SimulatorConfig config) : config_(std::move(config)) {}
@@ -215,7 +320,7 @@ bool DeviceSimulator::Start() {
     }
     discoveryPort_ = port;
   }
-  if (!bound) {
+  if (!bound || !OpenServices()) {
     endpoints_.clear();
     return false;
   }
@@ -236,22 +341,54 @@ void DeviceSimulator::Stop() {
     thread_.join();
   }
   endpoints_.clear();
+  joining_.clear();
   if (wakeFd_ >= 0) {
     ::close(wakeFd_);
     wakeFd_ = -1;
   }
 }
 
+bool DeviceSimulator::OpenServices() {
+  runtimes_.clear();
+  servicePorts_.assign(config_.devices.size(), 0);
+  for (size_t i = 0; i < config_.devices.size(); ++i) {
+    const SimulatedDevice& device = config_.devices[i];
+    runtimes_.push_back(std::make_unique<DeviceRuntime>(device));
+    if (!device.servicePort) continue;
+    auto listener = std::make_unique<ListenerEndpoint>(
+        *runtimes_.back(), mutex_,
+        [this](std::unique_ptr<Endpoint> connection) { joining_.push_back(std::move(connection)); });
+    if (!listener->Open(device.address, *device.servicePort)) return false;
+    servicePorts_[i] = listener->Port();
+    endpoints_.push_back(std::move(listener));
+  }
+  return true;
+}
+
+uint16_t DeviceSimulator::servicePort(size_t index) const {
+  return index < servicePorts_.size() ? servicePorts_[index] : 0;
+}
+
+DeviceState DeviceSimulator::state(size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return index < runtimes_.size() ? runtimes_[index]->state : DeviceState{};
+}
+
 void DeviceSimulator::Run() {
   while (!stop_) {
     std::vector<pollfd> fds;
     fds.push_back({wakeFd_, POLLIN, 0});
-    for (const auto& endpoint : endpoints_) fds.push_back({endpoint->fd(), POLLIN, 0});
+    for (const auto& endpoint : endpoints_) fds.push_back({endpoint->fd(), endpoint->Events(), 0});
     int n = ::poll(fds.data(), fds.size(), 200);
     if (n <= 0) continue;
     for (size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents & POLLIN) endpoints_[i - 1]->OnReadable();
+      Endpoint& endpoint = *endpoints_[i - 1];
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) endpoint.OnReadable();
+      if (!endpoint.closed() && (fds[i].revents & POLLOUT)) endpoint.OnWritable();
     }
+    std::erase_if(endpoints_, [](const auto& endpoint) { return endpoint->closed(); });
+    for (auto& connection : joining_) endpoints_.push_back(std::move(connection));
+    joining_.clear();
   }
 }
 

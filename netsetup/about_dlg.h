@@ -1,0 +1,21 @@
+#pragma once
+// Wistra's About box: the product version from the program's own version
+// resource.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace wistra {
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CAboutDlg(QWidget* parent = nullptr);
+  QString versionText() const;
+
+ private:
+  QLabel* version_ = nullptr;
+};
+
+}  // namespace wistra

@@ -1,0 +1,160 @@
+#include "netsetup/wistra_dlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "netsetup/about_dlg.h"
+#include "netsetup/address_dialogs.h"
+#include "netsetup/stored_network.h"
+#include "platform/neighbour_cache.h"
+#include "platform/version_resource.h"
+
+namespace wistra {
+
+CWistraDlg::CWistraDlg(WistraDlgOptions options, QWidget* parent)
+    : QDialog(parent), options_(std::move(options)) {
+  setWindowTitle("Velmira network setup");
+  auto* layout = new QHBoxLayout(this);
+
+  list_ = new QTreeWidget(this);
+  list_->setRootIsDecorated(false);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setHeaderLabels({"Type", "IP addr", "MAC addr"});
+  const int character = list_->fontMetrics().averageCharWidth();
+  list_->setColumnWidth(0, 9 * character);
+  list_->setColumnWidth(1, 16 * character);
+  list_->setColumnWidth(2, 20 * character);
+  layout->addWidget(list_, 1);
+
+  auto* buttons = new QVBoxLayout;
+  scan_ = new QPushButton("&Scan", this);
+  scan_->setDefault(true);
+  auto* close = new QPushButton("Close", this);
+  close->setVisible(false);
+  change_ = new QPushButton("&Change to...", this);
+  change_->setEnabled(false);
+  change_->setAutoDefault(false);
+  buttons->addWidget(scan_);
+  buttons->addWidget(change_);
+  buttons->addWidget(close);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  connect(scan_, &QPushButton::clicked, this, [this] { StartWistraScan(); });
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(change_, &QPushButton::clicked, this, [this] { ChangeDeviceAddress(); });
+  connect(list_, &QTreeWidget::itemSelectionChanged, this,
+          [this] { change_->setEnabled(!list_->selectedItems().isEmpty()); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem*, int) { ChangeDeviceAddress(); });
+
+  scanSocket_.SetCallback(
+      [this](std::span<const uint8_t> data, const DatagramPeer&) { OnScanReply(data); });
+  StartWistraScan();
+}
+
+CWistraDlg::~CWistraDlg() { scanSocket_.Close(); }
+
+void CWistraDlg::StartWistraScan() {
+  if (!scanSocket_.IsOpen()) {
+    if (scanSocket_.Create()) scanSocket_.SetBroadcast(true);
+  }
+  ClearDeviceList();
+  if (!scanSocket_.IsOpen()) return;
+  SendScanRequests(
+      options_.lister(),
+      [this](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
+        return scanSocket_.SendTo(address, port, data);
+      },
+      options_.discoveryPort);
+}
+
+void CWistraDlg::OnScanReply(std::span<const uint8_t> datagram) {
+  std::optional<DeviceRow> row = ParseScanReply(datagram);
+  if (!row) return;
+  auto* item = new QTreeWidgetItem(list_);
+  item->setText(0, QString::fromStdString(TypeText(row->kind)));
+  item->setText(1, QString::fromStdString(AddressText(row->address)));
+  item->setText(2, QString::fromStdString(MacColumnText(row->mac)));
+  rows_.push_back(std::move(*row));
+}
+
+ChangeOutcome CWistraDlg::ChangeDeviceAddress() {
+  QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  int32_t index = selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.front());
+  ChangeOptions change = options_.change;
+  change.advanced = options_.advanced;
+  return wistra::ChangeDeviceAddress(rows_, index, *this, change);
+}
+
+void CWistraDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CWistraDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // The window system's own menu cannot be extended here, so the About entry
+  // lives in the dialog's context menu.
+  QMenu menu(this);
+  menu.addAction("Wistra(&A)...", this, [this] { ShowAbout(); });
+  menu.exec(event->globalPos());
+}
+
+std::unique_ptr<IAddressDialog> CWistraDlg::CreateAddressDialog(AddressDialogForm form) {
+  switch (form) {
+    case AddressDialogForm::Advanced:
+      return std::make_unique<CAdvAddrSetDlg>(this);
+    case AddressDialogForm::WithSerial:
+      return std::make_unique<CAddrSetDlg>(true, this);
+    case AddressDialogForm::WithoutSerial:
+      return std::make_unique<CAddrSetDlg>(false, this);
+  }
+  return nullptr;
+}
+
+void CWistraDlg::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+void CWistraDlg::SetWaitCursor(bool on) {
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void CWistraDlg::ClearDeviceList() {
+  list_->clear();
+  rows_.clear();
+  change_->setEnabled(false);
+}
+
+void CWistraDlg::ForgetNeighbour(uint32_t address) { FlushNeighbourEntry(address); }
+
+void CWistraDlg::Pause(int32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+TcpClient::Pump CWistraDlg::Pump() {
+  // Painting and socket notices go on; clicks wait until the procedure ends.
+  return [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+}
+
+std::string CWistraDlg::SettingsPath() {
+  return GetSettingsPath(OwnExecutablePath()).value_or(std::string());
+}
+
+}  // namespace wistra

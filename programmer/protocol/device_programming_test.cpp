@@ -1,0 +1,555 @@
+// The programming jobs and reboots of every device family, run against the
+// device simulator on 127.0.0.1 with small firmware images.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "programmer/firmware/firmware_catalog.h"
+#include "programmer/firmware/test_files.h"
+#include "programmer/protocol/command_programming.h"
+#include "programmer/protocol/device_test_support.h"
+#include "programmer/protocol/kv13_programming.h"
+#include "programmer/protocol/kv41_programming.h"
+#include "programmer/protocol/programming_jobs.h"
+
+namespace {
+
+using namespace devicetest;
+using devsim::DeviceKind;
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed) ^ (i >> 8));
+  return bytes;
+}
+
+void AppendWord(std::vector<uint8_t>* out, uint32_t word) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+struct PackageRecord {
+  uint32_t destination;
+  std::vector<uint8_t> bytes;
+};
+
+// A package file: the records, the end mark, and what follows it.
+std::vector<uint8_t> Package(const std::vector<PackageRecord>& records,
+                             const std::vector<uint8_t>& after = {}) {
+  std::vector<uint8_t> out;
+  for (const PackageRecord& r : records) {
+    AppendWord(&out, static_cast<uint32_t>(r.bytes.size()));
+    AppendWord(&out, r.destination);
+    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  }
+  AppendWord(&out, 0);
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+// An S-record file of S2 records of 32 bytes and an S8 start address.
+std::string SRecordFile(const std::vector<PackageRecord>& ranges, uint32_t start) {
+  auto line = [](const char* type, uint32_t address, const uint8_t* data, size_t n) {
+    char text[16];
+    std::string out = type;
+    uint32_t sum = static_cast<uint32_t>(n + 4);
+    std::snprintf(text, sizeof text, "%02X%06X", static_cast<unsigned>(n + 4), address);
+    out += text;
+    sum += (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
+    for (size_t i = 0; i < n; ++i) {
+      std::snprintf(text, sizeof text, "%02X", data[i]);
+      out += text;
+      sum += data[i];
+    }
+    std::snprintf(text, sizeof text, "%02X\r\n", ~sum & 0xFF);
+    return out + text;
+  };
+  std::string file = "S0030000FC\r\n";
+  for (const PackageRecord& r : ranges) {
+    for (size_t at = 0; at < r.bytes.size(); at += 32) {
+      size_t n = std::min<size_t>(32, r.bytes.size() - at);
+      file += line("S2", r.destination + static_cast<uint32_t>(at), r.bytes.data() + at, n);
+    }
+  }
+  return file + line("S8", start, nullptr, 0).replace(2, 2, "04");
+}
+
+// ---------------------------------------------------------------- Qex, Harva
+
+struct CommandFamilyCase {
+  const char* name;
+  const CommandDeviceFamily* family;
+  DeviceKind kind;
+  const char* ramBase;
+  uint32_t firstDestination;
+};
+
+const CommandFamilyCase kCommandFamilies[] = {
+    {"Qex", &kQexCommandFamily, DeviceKind::Qex, "08C", 0x60020000},
+    {"Harva", &kHarvaCommandFamily, DeviceKind::Harva, "0DB", 0xC0020000},
+};
+
+TEST(CommandDeviceProgramming, ProgramsEveryRecordOfAPackage) {
+  for (const CommandFamilyCase& f : kCommandFamilies) {
+    SCOPED_TRACE(f.name);
+    devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(f.kind)}));
+    ASSERT_TRUE(simulator.Start());
+    TempDir dir;
+    // 0x10001 bytes go as two full chunks and one of a single byte; the
+    // record after the end mark is never sent.
+    const std::vector<uint8_t> big = Pattern(0x10001, 1);
+    const std::vector<uint8_t> small = Pattern(5, 2);
+    WriteFileBytes(dir.File("fw.frm"),
+                   Package({{f.firstDestination, big}, {f.firstDestination + 0x380000, small}},
+                           Package({{0x60000000, Pattern(16, 3)}})));
+
+    Messages messages;
+    DeviceAccess access = Access(simulator.servicePort(0), &messages);
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", dir.File("fw.frm"), &job);
+    RecordingNotify notify;
+    EXPECT_EQ(ProgramCommandDevice(*f.family, access, job, notify), kJobSucceeded) << job.failure;
+
+    devsim::DeviceState state = simulator.state(0);
+    const std::string base = f.ramBase;
+    char first[16], second[16];
+    std::snprintf(first, sizeof first, "%08X", f.firstDestination);
+    std::snprintf(second, sizeof second, "%08X", f.firstDestination + 0x380000);
+    EXPECT_EQ(state.log, (std::vector<std::string>{
+                             "W " + base + "00000 8000", "W " + base + "08000 8000",
+                             "W " + base + "10000 0001",
+                             "P " + base + "00000 " + first + " 00010001",
+                             "W " + base + "00000 0005", "P " + base + "00000 " + second + " 00000005"}));
+    EXPECT_EQ(state.badFrames, 0u);
+    EXPECT_EQ(state.flashRecords.size(), 2u);
+    EXPECT_EQ(state.flashRecords[f.firstDestination], big);
+    EXPECT_EQ(state.flashRecords[f.firstDestination + 0x380000], small);
+
+    // Each record counts twice, plus its two header words: the bar ends
+    // short of its range.
+    EXPECT_EQ(notify.range, 2u * (0x10001 + 8 + 5 + 8));
+    const std::vector<uint32_t> firstRecord = {0, 0x8000, 0x10000, 0x10001,
+                                               // the device's progress: none, half, all
+                                               0x10001, 0x10001 + 0x8000, 0x20002, 0x20002};
+    ASSERT_GE(notify.positions.size(), firstRecord.size());
+    EXPECT_EQ(std::vector<uint32_t>(notify.positions.begin(), notify.positions.begin() + 8), firstRecord);
+    EXPECT_EQ(notify.positions.back(), 2u * (0x10001 + 5));
+    EXPECT_EQ(notify.texts.front(), "Transferring firmware...");
+    EXPECT_EQ(notify.texts[1], f.family->programmingText);
+    EXPECT_TRUE(messages.texts().empty());
+  }
+}
+
+TEST(CommandDeviceProgramming, AnEmptyPackageSucceedsAtOnce) {
+  devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex)}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("empty.frm"), Package({}));
+  Messages messages;
+  DeviceAccess access = Access(simulator.servicePort(0), &messages);
+  JobRecord job;
+  FillCommandJob(access, "127.0.0.1", dir.File("empty.frm"), &job);
+  RecordingNotify notify;
+  notify.range = 99;
+  EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobSucceeded);
+  EXPECT_EQ(notify.range, 0u);
+  EXPECT_TRUE(simulator.state(0).log.empty());
+}
+
+TEST(CommandDeviceProgramming, RefusalsFailTheJob) {
+  const std::vector<uint8_t> good = Package({{0x60020000, Pattern(0x9000, 4)}});
+  std::vector<uint8_t> cut = good;
+  cut.resize(cut.size() - 100);
+  struct Case {
+    const char* name;
+    devsim::DeviceFaults faults;
+    std::vector<uint8_t> package;  // empty: no file
+    bool listening;
+    std::string failure;
+    std::vector<std::string> messages;
+  };
+  devsim::DeviceFaults refuse, badChecksum, dropped, silent;
+  refuse.refuse = true;
+  badChecksum.badChecksum = true;
+  dropped.closeAfterCommands = 1;
+  silent.silentAfterCommands = 2;
+  const Case cases[] = {
+      {"the device says no", refuse, good, true,
+       "programming flash at 60020000: the device refused ('PNGE5')", {}},
+      {"a reply with a bad checksum", badChecksum, good, true,
+       "programming flash at 60020000: progress reply with a bad checksum 'I0002000090'", {}},
+      // A connection the device drops is a failure, not a cancellation.
+      {"connection dropped mid-transfer", dropped, good, true, "the device closed the connection", {}},
+      {"no reply in time", silent, good, true,
+       "programming flash at 60020000: the device did not answer in time", {}},
+      {"nothing listens", {}, good, false, "connecting to port", {}},
+      {"no firmware file", {}, {}, true, "Cannot load firmware file for QEX.",
+       {"Cannot load firmware file for QEX."}},
+      // Checked before anything is sent.
+      {"a package that breaks off", {}, cut, true,
+       "the firmware file ends inside the record for 60020000", {}},
+  };
+  std::vector<devsim::SimulatedDevice> devices;
+  for (const Case& c : cases) {
+    devsim::SimulatedDevice device = ServiceDevice(DeviceKind::Qex);
+    device.faults = c.faults;
+    devices.push_back(device);
+  }
+  devsim::DeviceSimulator simulator(LoopbackConfig(devices));
+  ASSERT_TRUE(simulator.Start());
+  // A port that nothing listens on: the bound port of a stopped simulator.
+  uint16_t unused = 0;
+  {
+    devsim::DeviceSimulator stopped(LoopbackConfig({ServiceDevice(DeviceKind::Qex)}));
+    ASSERT_TRUE(stopped.Start());
+    unused = stopped.servicePort(0);
+  }
+  TempDir dir;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File("fw" + std::to_string(i) + ".frm");
+    if (!c.package.empty()) WriteFileBytes(path, c.package);
+    Messages messages;
+    DeviceAccess access = Access(c.listening ? simulator.servicePort(i) : unused, &messages);
+    ShortReplies(&access);
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", path, &job);
+    RecordingNotify notify;
+    EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobFailed);
+    EXPECT_NE(job.failure.find(c.failure), std::string::npos) << job.failure;
+    EXPECT_EQ(messages.texts(), c.messages);
+    if (c.package.empty() || c.package.size() == cut.size()) {
+      EXPECT_TRUE(simulator.state(i).log.empty());
+    }
+  }
+}
+
+TEST(CommandDeviceProgramming, AnAbortEndsTheJobAsCancelled) {
+  devsim::SimulatedDevice quiet = ServiceDevice(DeviceKind::Qex);
+  quiet.faults.silentAfterCommands = 1;
+  devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex), quiet}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("fw.frm"), Package({{0x60020000, Pattern(0x18000, 5)}}));
+  Messages messages;
+
+  // Asked for while staging: the next chunk is not sent.
+  {
+    DeviceAccess access = Access(simulator.servicePort(0), &messages);
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", dir.File("fw.frm"), &job);
+    RecordingNotify notify;
+    notify.onPos = [&](uint32_t position) {
+      if (position == 0x8000) job.Abort();
+    };
+    EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobCancelled);
+    EXPECT_EQ(job.failure, "cancelled");
+    EXPECT_TRUE(WaitFor([&] { return !simulator.state(0).log.empty(); }));
+    EXPECT_EQ(simulator.state(0).log, std::vector<std::string>{"W 08C00000 8000"});
+  }
+
+  // Asked for by another thread while the job waits for the device: the
+  // shut-down connection ends the wait at once.
+  {
+    DeviceAccess access = Access(simulator.servicePort(1), &messages);
+    access.timings.programReplyMs = 20000;
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", dir.File("fw.frm"), &job);
+    RecordingNotify notify;
+    std::thread user([&] {
+      WaitFor([&] { return simulator.state(1).log.size() >= 1; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      job.Abort();
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobCancelled);
+    EXPECT_LT(ElapsedMs(start), 5000);
+    user.join();
+  }
+}
+
+TEST(CommandDevice, RebootAndEndOfUpdate) {
+  devsim::DeviceSimulator simulator(
+      LoopbackConfig({ServiceDevice(DeviceKind::Qex), ServiceDevice(DeviceKind::Harva)}));
+  ASSERT_TRUE(simulator.Start());
+  Messages messages;
+  EXPECT_EQ(RebootQex(Access(simulator.servicePort(0), &messages), "127.0.0.1"), 1);
+  DeviceAccess harva = Access(simulator.servicePort(1), &messages);
+  EXPECT_EQ(SendDoneCommand(harva, "127.0.0.1"), 1);
+  EXPECT_EQ(RebootHarva(harva, "127.0.0.1"), 1);
+  EXPECT_TRUE(WaitFor([&] { return simulator.state(1).log.size() >= 2; }));
+  EXPECT_EQ(simulator.state(0).log, std::vector<std::string>{"reboot"});
+  EXPECT_EQ(simulator.state(1).log, (std::vector<std::string>{"D", "reboot"}));
+
+  uint16_t port = simulator.servicePort(0);
+  simulator.Stop();
+  EXPECT_EQ(RebootQex(Access(port, &messages), "127.0.0.1"), -1);
+  EXPECT_EQ(SendDoneCommand(Access(port, &messages), "127.0.0.1"), -1);
+}
+
+// ---------------------------------------------------------------- KV-41
+
+TEST(Kv41Programming, WritesTheImageThroughTheLoader) {
+  devsim::SimulatedDevice unit = ServiceDevice(DeviceKind::Mirel);
+  // Old firmware in the blocks about to be written: only an erase clears it.
+  unit.flash.assign(0x80000, 0xFF);
+  std::fill(unit.flash.begin() + 0x20000, unit.flash.begin() + 0x30000, 0x00);
+  devsim::DeviceSimulator simulator(LoopbackConfig({unit}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  const std::vector<uint8_t> data = Pattern(0x9000 - 16, 6);
+  WriteFileBytes(dir.File("kv41.mot"), SRecordFile({{0x20000, data}}, 0x020000));
+
+  Messages messages;
+  DeviceAccess access = Access(simulator.servicePort(0), &messages);
+  JobRecord job;
+  FillKv41Job(access, "127.0.0.1", dir.File("kv41.mot"), &job);
+  RecordingNotify notify;
+  EXPECT_EQ(ProgramKv41Unit(access, job, notify), kJobSucceeded) << job.failure;
+
+  devsim::DeviceState state = simulator.state(0);
+  EXPECT_EQ(state.log, (std::vector<std::string>{
+                           "connect", "AC", "P", "connect", "AC", "E0A", "W 00210000 8000",
+                           "F 00210000 00020000 00008000", "W 00210000 1000",
+                           "F 00210000 00028000 00001000"}));
+  EXPECT_TRUE(state.inLoader);
+  std::vector<uint8_t> expected = data;
+  std::copy_n(std::vector<uint8_t>{0x00, 0x02, 0x00, 0x00, 0xFF, 0xFD, 0xFF, 0xFF}.begin(), 8,
+              expected.begin());
+  expected.resize(0x9000, 0xFF);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), state.flash.begin() + 0x20000));
+  EXPECT_TRUE(std::all_of(state.flash.begin() + 0x29000, state.flash.begin() + 0x30000,
+                          [](uint8_t b) { return b == 0xFF; }));
+
+  EXPECT_EQ(notify.range, 100u);
+  EXPECT_EQ(notify.positions.back(), 100u);
+  EXPECT_NE(std::find(notify.positions.begin(), notify.positions.end(), 73u), notify.positions.end());
+  EXPECT_NE(std::find(notify.texts.begin(), notify.texts.end(), "Erasing FLASH-ROM block=10..."),
+            notify.texts.end());
+  EXPECT_NE(std::find(notify.texts.begin(), notify.texts.end(), "Writing to 00028000h..."),
+            notify.texts.end());
+
+  EXPECT_EQ(RebootKv41(access, "127.0.0.1"), 1);
+  EXPECT_TRUE(WaitFor([&] { return !simulator.state(0).inLoader; }));
+  state = simulator.state(0);
+  EXPECT_EQ(std::vector<std::string>(state.log.end() - 3, state.log.end()),
+            (std::vector<std::string>{"connect", "AC", "B00000000"}));
+}
+
+TEST(Kv41Programming, RefusalsFailTheJob) {
+  const std::string good = SRecordFile({{0x20000, Pattern(0x100, 7)}}, 0x20000);
+  struct Case {
+    const char* name;
+    devsim::DeviceFaults faults;
+    std::string greeting;
+    std::string file;
+    std::string failure;
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+  };
+  devsim::DeviceFaults refuse, dropped, silent;
+  refuse.refuse = true;
+  dropped.closeAfterCommands = 3;  // "AC", "P", then "AC" again: the erase is dropped
+  silent.silentAfterCommands = 5;  // the RAM write is taken, the flash copy not
+  const std::vector<std::string> upToErase = {"connect", "AC", "P", "connect", "AC", "E0A"};
+  const Case cases[] = {
+      {"the unit will not erase", refuse, "KV41LD", good,
+       "erasing flash block 10: the unit answered 'FAILURE!!!'", upToErase, {}},
+      {"connection dropped at the erase", dropped, "KV41LD", good,
+       "erasing flash block 10: the device closed the connection",
+       {"connect", "AC", "P", "connect", "AC"}, {}},
+      {"no answer to the flash copy", silent, "KV41LD", good,
+       "writing flash at 00020000: the device did not answer in time",
+       {"connect", "AC", "P", "connect", "AC", "E0A", "W 00210000 0100"}, {}},
+      {"a greeting that breaks off", {}, "KV4", good,
+       "reading the loader's greeting: the device did not answer in time", {"connect"}, {}},
+      // Checked before the unit is switched into its loader.
+      {"data in the boot area", {}, "KV41LD",
+       SRecordFile({{0x1FFF0, Pattern(0x20, 8)}}, 0x20000),
+       "the firmware file has data at 0001FFF0, in the boot area", {"connect"}, {}},
+      {"a line that is no record", {}, "KV41LD", good.substr(0, good.find('\n', 20) + 1) + "S2 garbage\r\n",
+       "Cannot load firmware file for KV-41.", {"connect"},
+       {"The file contains an invalid format.\n'S2 garbage'", "Cannot load firmware file for KV-41."}},
+  };
+  std::vector<devsim::SimulatedDevice> devices;
+  for (const Case& c : cases) {
+    devsim::SimulatedDevice device = ServiceDevice(DeviceKind::Mirel);
+    device.faults = c.faults;
+    device.greeting = c.greeting;
+    devices.push_back(device);
+  }
+  devsim::DeviceSimulator simulator(LoopbackConfig(devices));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File("kv41_" + std::to_string(i) + ".mot");
+    WriteFileBytes(path, c.file);
+    Messages messages;
+    DeviceAccess access = Access(simulator.servicePort(i), &messages);
+    ShortReplies(&access);
+    JobRecord job;
+    FillKv41Job(access, "127.0.0.1", path, &job);
+    RecordingNotify notify;
+    EXPECT_EQ(ProgramKv41Unit(access, job, notify), kJobFailed);
+    EXPECT_NE(job.failure.find(c.failure), std::string::npos) << job.failure;
+    EXPECT_TRUE(WaitFor([&] { return simulator.state(i).log.size() >= c.log.size(); }));
+    EXPECT_EQ(simulator.state(i).log, c.log);
+    EXPECT_EQ(messages.texts(), c.messages);
+  }
+}
+
+TEST(Kv41Programming, AnAbortDuringTheWaitsEndsTheJobAtOnce) {
+  devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Mirel)}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("kv41.mot"), SRecordFile({{0x20000, Pattern(0x100, 9)}}, 0x20000));
+  Messages messages;
+  DeviceAccess access = Access(simulator.servicePort(0), &messages);
+  access.timings.loaderSettleMs = 10000;
+  JobRecord job;
+  FillKv41Job(access, "127.0.0.1", dir.File("kv41.mot"), &job);
+  RecordingNotify notify;
+  notify.onPos = [&](uint32_t position) {
+    if (position == 25) job.Abort();
+  };
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ProgramKv41Unit(access, job, notify), kJobCancelled);
+  EXPECT_LT(ElapsedMs(start), 3000);
+  EXPECT_EQ(notify.positions.back(), 25u);
+}
+
+// ---------------------------------------------------------------- KV-13
+
+TEST(Kv13Programming, SendsTheFileThroughTheParentDevice) {
+  devsim::SimulatedDevice qex = ServiceDevice(DeviceKind::Qex);
+  qex.units = {{2, "KV-13 1.05"}};
+  devsim::DeviceSimulator simulator(LoopbackConfig({qex}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("kv13.hex"), std::string(":10000000AA\r\n:10001000BB\r\n:00000001FF\r\n"));
+  Messages messages;
+  DeviceAccess access = Access(simulator.servicePort(0), &messages);
+  JobRecord job;
+  ASSERT_TRUE(FillKv13Job(access, "127.0.0.1", 2, dir.File("kv13.hex"), &job));
+  EXPECT_EQ(job.unit, 1u);
+  RecordingNotify notify;
+  EXPECT_EQ(ProgramKv13Unit(access, job, notify), kJobSucceeded) << job.failure;
+  devsim::DeviceState state = simulator.state(0);
+  EXPECT_EQ(state.log, std::vector<std::string>{"T 01 00000003"});
+  EXPECT_EQ(state.unitFirmware[1], ":10000000AA:10001000BB:00000001FF");
+  EXPECT_EQ(notify.positions, (std::vector<uint32_t>{0, 10, 20, 50}));
+  EXPECT_EQ(RebootKv13("127.0.0.1"), 1);
+
+  JobRecord none;
+  EXPECT_FALSE(FillKv13Job(access, "127.0.0.1", 0, dir.File("kv13.hex"), &none));
+  EXPECT_TRUE(none.host.empty());
+}
+
+TEST(Kv13Programming, RefusalsFailTheJob) {
+  struct Case {
+    const char* name;
+    devsim::DeviceFaults faults;
+    uint32_t unitId;
+    bool file;
+    std::string failure;
+    std::vector<std::string> messages;
+  };
+  devsim::DeviceFaults dropped, silent, refuse;
+  dropped.closeAfterCommands = 0;
+  silent.silentAfterCommands = 0;
+  refuse.refuse = true;
+  const Case cases[] = {
+      {"the device says no", refuse, 2, true, "the device answered '\\x02NG\\x03'", {}},
+      {"no such unit", {}, 5, true, "the device answered '\\x02NG\\x03'", {}},
+      {"connection dropped", dropped, 2, true, "the device closed the connection", {}},
+      {"no answer in time", silent, 2, true, "the device did not answer in time", {}},
+      {"no firmware file", {}, 2, false, "Cannot load firmware file for KV-13.",
+       {"Cannot load firmware file for KV-13."}},
+  };
+  std::vector<devsim::SimulatedDevice> devices;
+  for (const Case& c : cases) {
+    devsim::SimulatedDevice device = ServiceDevice(DeviceKind::Harva);
+    device.units = {{2, "KV-13 1.05"}};
+    device.faults = c.faults;
+    devices.push_back(device);
+  }
+  devsim::DeviceSimulator simulator(LoopbackConfig(devices));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("kv13.hex"), std::string(":10000000AA\n"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Messages messages;
+    DeviceAccess access = Access(simulator.servicePort(i), &messages);
+    ShortReplies(&access);
+    JobRecord job;
+    ASSERT_TRUE(FillKv13Job(access, "127.0.0.1", c.unitId,
+                            c.file ? dir.File("kv13.hex") : dir.File("missing.hex"), &job));
+    RecordingNotify notify;
+    EXPECT_EQ(ProgramKv13Unit(access, job, notify), kJobFailed);
+    EXPECT_NE(job.failure.find(c.failure), std::string::npos) << job.failure;
+    EXPECT_EQ(messages.texts(), c.messages);
+  }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+TEST(ProgrammingJobs, PrepareFillsTheRecordAndPicksTheFamilysJob) {
+  devsim::SimulatedDevice harva = ServiceDevice(DeviceKind::Harva);
+  harva.units = {{1, "KV-13 1.05"}};
+  devsim::DeviceSimulator simulator(LoopbackConfig({harva}));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("tz4100_v1.002.frm"), Package({{0xC0000000, Pattern(64, 10)}}));
+  WriteFileBytes(dir.File("kv13_v23.hex"), std::string(":00000001FF\r\n"));
+  Messages messages;
+  DeviceAccess access = Access(simulator.servicePort(0), &messages);
+
+  Ref<IFirmwareInfo> package, unitFile;
+  ASSERT_TRUE(CreateFirmwareInfoForHarva(dir.File("tz4100_v1.002.frm"), "v1.002", &package));
+  ASSERT_TRUE(CreateFirmwareInfoForWrendal(dir.File("kv13_v23.hex"), "v23", &unitFile));
+
+  JobRecord job;
+  JobFunction run;
+  ASSERT_TRUE(PrepareProgrammingJob(access, DeviceFamily::Harva, "127.0.0.1", 0, package.get(),
+                                    &job, &run));
+  EXPECT_EQ(job.path, dir.File("tz4100_v1.002.frm"));
+  EXPECT_EQ(job.port, simulator.servicePort(0));
+  RecordingNotify notify;
+  EXPECT_EQ(run(job, notify), kJobSucceeded) << job.failure;
+
+  JobRecord unitJob;
+  ASSERT_TRUE(PrepareProgrammingJob(access, DeviceFamily::Wrendal, "127.0.0.1", 1, unitFile.get(),
+                                    &unitJob, &run));
+  EXPECT_EQ(run(unitJob, notify), kJobSucceeded) << unitJob.failure;
+  EXPECT_EQ(simulator.state(0).log.back(), "T 00 00000001");
+
+  // No file behind the firmware, no family, no unit ID: nothing to run.
+  Ref<IFirmwareCol> empty;
+  std::vector<std::string> patterns = {"tz4100_:.frm"};
+  ASSERT_TRUE(CreateFirmwareCollectionForHarva(patterns, &empty));
+  empty->Load(dir.File("nowhere") + "/");
+  Ref<IFirmwareInfo> none;
+  ASSERT_TRUE(empty->GetLatest(&none));
+  JobRecord untouched;
+  EXPECT_FALSE(PrepareProgrammingJob(access, DeviceFamily::Harva, "127.0.0.1", 0, none.get(),
+                                     &untouched, &run));
+  EXPECT_FALSE(PrepareProgrammingJob(access, DeviceFamily::None, "127.0.0.1", 0, package.get(),
+                                     &untouched, &run));
+  EXPECT_FALSE(PrepareProgrammingJob(access, DeviceFamily::Wrendal, "127.0.0.1", 0,
+                                     unitFile.get(), &untouched, &run));
+  EXPECT_TRUE(untouched.host.empty());
+
+  EXPECT_EQ(RebootDevice(access, DeviceFamily::Harva, "127.0.0.1"), 1);
+  EXPECT_EQ(RebootDevice(access, DeviceFamily::Wrendal, "127.0.0.1"), 1);
+  EXPECT_EQ(RebootDevice(access, DeviceFamily::None, "127.0.0.1"), -1);
+  EXPECT_TRUE(WaitFor([&] { return simulator.state(0).log.back() == "reboot"; }));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "programmer/protocol/loader_protocol.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+std::string EraseBlockCommand(uint32_t block) {
+  char text[16];
+  std::snprintf(text, sizeof text, "E%02X", block);
+  return text;
+}
+
+std::string LoaderWriteCommand(uint32_t ramAddress, uint32_t count) {
+  char text[24];
+  std::snprintf(text, sizeof text, "W%08X%04X", ramAddress, count);
+  return text;
+}
+
+std::string LoaderWriteData(std::span<const uint8_t> bytes) {
+  std::string text;
+  text.reserve(2 * bytes.size());
+  for (uint8_t b : bytes) {
+    text.push_back(kHexDigits[b >> 4]);
+    text.push_back(kHexDigits[b & 0x0F]);
+  }
+  return text;
+}
+
+std::string LoaderFlashCommand(uint32_t ramAddress, uint32_t flashAddress, uint32_t count) {
+  char text[32];
+  std::snprintf(text, sizeof text, "F%08X%08X%08X", ramAddress, flashAddress, count);
+  return text;
+}
+
+bool BuildKv41Image(const std::string& path, const MessageSink& messages,
+                    std::vector<ImageSection>* ranges, uint32_t* startAddress) {
+  CMotorolaHex file;
+  if (!file.Open(path)) return false;
+  // A line that is not a record ends the reading like the end of the file
+  // does; the image must not be cut short there.
+  bool invalidLine = false;
+  file.SetMessageSink([&](const std::string& text) {
+    invalidLine = true;
+    if (messages) messages(text);
+  });
+
+  AddressRangeList list;
+  CMotHexLine line;
+  while (file.ReadNextLine(&line)) {
+    if (line.GetLength() == 0) continue;
+    ExtendedAddress last(line.GetAddress());
+    last.Add(line.GetLength() - 1u);
+    list.Add(AddressRange(ExtendedAddress(line.GetAddress()), last));
+  }
+  if (invalidLine) return false;
+  const uint32_t start = file.GetEntryAddress();
+
+  std::vector<ImageSection> out;
+  for (const AddressRange& range : list.Ranges()) {
+    // A range that runs off the 32-bit space is nothing a unit can hold.
+    if (range.first.kind != ExtendedAddress::kFinite || range.last.kind != ExtendedAddress::kFinite) {
+      if (messages) messages("Error");
+      return false;
+    }
+    ImageSection section(range.first.value, range.last.value);
+    if (!file.GetData(section.bytes, range.first.value, range.last.value) || invalidLine) {
+      if (messages) messages("Error");
+      return false;
+    }
+    out.push_back(std::move(section));
+  }
+  *ranges = std::move(out);
+  *startAddress = start;
+  return true;
+}
+
+bool BuildKv41FlashImage(const std::vector<ImageSection>& ranges, uint32_t startAddress,
+                         std::vector<uint8_t>* image, std::string* problem) {
+  if (ranges.empty()) {
+    *problem = "the firmware file holds no data";
+    return false;
+  }
+  uint64_t low = UINT64_MAX;
+  uint64_t high = 0;
+  for (const ImageSection& range : ranges) {
+    uint64_t first = range.address;
+    uint64_t end = first + range.bytes.size();
+    if (first < low) low = first;
+    if (end > high) high = end;
+  }
+  char text[96];
+  if (low < kKv41ImageStart) {
+    std::snprintf(text, sizeof text, "the firmware file has data at %08llX, in the boot area",
+                  static_cast<unsigned long long>(low));
+    *problem = text;
+    return false;
+  }
+  if (high > kKv41FlashEnd) {
+    std::snprintf(text, sizeof text, "the firmware file has data up to %08llX, beyond the flash",
+                  static_cast<unsigned long long>(high - 1));
+    *problem = text;
+    return false;
+  }
+  const uint32_t end = static_cast<uint32_t>((high + 127) / 128 * 128);
+  std::vector<uint8_t> out(end - kKv41ImageStart, 0xFF);
+  for (const ImageSection& range : ranges) {
+    std::copy(range.bytes.begin(), range.bytes.end(), out.begin() + (range.address - kKv41ImageStart));
+  }
+  const uint32_t header[2] = {startAddress, ~startAddress};
+  for (size_t w = 0; w < 2 && 4 * w < out.size(); ++w) {
+    for (size_t i = 0; i < 4 && 4 * w + i < out.size(); ++i) {
+      out[4 * w + i] = static_cast<uint8_t>(header[w] >> (24 - 8 * i));
+    }
+  }
+  *image = std::move(out);
+  return true;
+}
+
+std::vector<uint32_t> BlocksToErase(uint32_t end) {
+  std::vector<uint32_t> blocks;
+  for (uint32_t b = 0; b < 16; ++b) {
+    if (FlashBlockTable[b].last >= kKv41ImageStart && FlashBlockTable[b].first < end) {
+      blocks.push_back(b);
+    }
+  }
+  return blocks;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The devices' side of their TCP services, as byte-in, bytes-out state
+// machines: the command port of Qex processors and Harva devices (version
+// records, staging into RAM, flash programming with progress, reboot, the
+// end of an update, passing firmware on to an attached KV-13 unit) and the
+// loader port of KV-41 units (greeting, erase, RAM writes, flash copies,
+// boot). Written from the devices' side and sharing no code with the
+// programs under test.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/devsim/device_simulator.h"
+
+namespace devsim {
+
+// One device's state across its connections.
+struct DeviceRuntime {
+  explicit DeviceRuntime(const SimulatedDevice& device);
+
+  const SimulatedDevice& device;
+  DeviceState state;
+  // Commands taken over all connections, for the faults.
+  uint32_t commands = 0;
+  // Qex and Harva: the staging RAM from the family's base; KV-41: the
+  // loader's buffer.
+  std::vector<uint8_t> ram;
+};
+
+// One connection's side of a device.
+class StreamService {
+ public:
+  virtual ~StreamService() = default;
+  // What the device sends as soon as the connection stands.
+  virtual std::string Greeting() const { return {}; }
+  // Takes bytes that arrived and appends the replies to `out`. False when
+  // the device drops the connection.
+  virtual bool Feed(std::string_view bytes, std::string* out) = 0;
+};
+
+// The command service of a Qex or Harva device, the loader of a KV-41 unit.
+std::unique_ptr<StreamService> MakeStreamService(DeviceRuntime& runtime);
+
+// The staging RAM base and the base of the progress values of a family.
+uint32_t StagingRamBase(DeviceKind kind);
+uint32_t ProgressValue(DeviceKind kind, uint32_t destination, uint32_t done);
+
+}  // namespace devsim
