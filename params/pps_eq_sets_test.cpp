@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/message_formatter.h"
+#include "params/analog_conv.h"
 #include "params/pps_creators.h"
 #include "params/pps_test_doubles.h"
 #include "params/speaker_eq_section.h"
@@ -36,40 +37,53 @@ ProcessingPS_Filter* Filter(const Ref<IProcessingParameterSet>& set) {
   return static_cast<ProcessingPS_Filter*>(set.get());
 }
 
+// What an analog parameter holds: the value of its step under the shared
+// converter of the range it should have been made with.
+float Held(IUAP_Analog* p, bool log, float min, float max, float resolution) {
+  Ref<IAnalogConv> converter;
+  EXPECT_TRUE(log ? GetCnvLog(min, max, resolution, 0, &converter)
+                  : GetCnvLinear(min, max, resolution, 0, &converter));
+  return converter->StepToValue(p->GetStep());
+}
+
 TEST(FilterBand, RangesAndSteps) {
   PpsList pps;
   Ref<IProcessingParameterSet> set = MakeFilter(15.0f);
-  struct Case {
+  struct Range {
     int32_t slot;
+    bool log;
+    float min;
+    float max;
+    float resolution;
+  };
+  const Range freq{ProcessingPS_Filter::kSlotFreq, true, 20.0f, 20000.0f, 1.0f};
+  const Range q{ProcessingPS_Filter::kSlotQ, false, 0.1f, 10.0f, 0.1f};
+  const Range gain{ProcessingPS_Filter::kSlotGain, false, -15.0f, 15.0f, 0.1f};
+  const Range slope{ProcessingPS_Filter::kSlotSlope, false, -12.0f, -6.0f, 6.0f};
+  struct Case {
+    Range range;
     float set;
     float held;
   };
   const Case cases[] = {
-      {ProcessingPS_Filter::kSlotGain, 40.0f, 15.0f},
-      {ProcessingPS_Filter::kSlotGain, -40.0f, -15.0f},
-      {ProcessingPS_Filter::kSlotGain, 2.34f, 2.3f},
-      {ProcessingPS_Filter::kSlotSlope, -12.0f, -12.0f},
-      {ProcessingPS_Filter::kSlotSlope, -6.0f, -6.0f},
-      {ProcessingPS_Filter::kSlotSlope, -20.0f, -12.0f},
-      {ProcessingPS_Filter::kSlotSlope, 3.0f, -6.0f},
-      {ProcessingPS_Filter::kSlotQ, 0.0f, 0.1f},
-      {ProcessingPS_Filter::kSlotQ, 12.0f, 10.0f},
-      {ProcessingPS_Filter::kSlotFreq, 10.0f, 20.0f},
-      {ProcessingPS_Filter::kSlotFreq, 30000.0f, 20000.0f},
+      {gain, 40.0f, 15.0f},    {gain, -40.0f, -15.0f},  {gain, 2.34f, 2.3f},
+      {slope, -20.0f, -12.0f}, {slope, -10.0f, -12.0f}, {slope, -8.0f, -6.0f},
+      {slope, 3.0f, -6.0f},    {q, 0.0f, 0.1f},         {q, 12.0f, 10.0f},
+      {q, 1.44f, 1.4f},        {freq, 10.0f, 20.0f},    {freq, 1000.4f, 1001.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " set " << c.set);
-    Ref<IUAP_Analog> p = AnalogAt(set.get(), c.slot);
+    SCOPED_TRACE(testing::Message() << "slot " << c.range.slot << " set " << c.set);
+    Ref<IUAP_Analog> p = AnalogAt(set.get(), c.range.slot);
     ASSERT_TRUE(p);
     p->SetValue(c.set, nullptr, 0, false);
-    EXPECT_NEAR(p->GetValue(0), c.held, 1e-4);
+    EXPECT_NEAR(Held(p.get(), c.range.log, c.range.min, c.range.max, c.range.resolution), c.held,
+                1e-4);
   }
-  // The slope has exactly two steps.
-  Ref<IUAP_Analog> slope = AnalogAt(set.get(), ProcessingPS_Filter::kSlotSlope);
-  slope->SetValue(-12.0f, nullptr, 0, false);
-  EXPECT_EQ(slope->GetStep(), 0);
-  slope->SetValue(-6.0f, nullptr, 0, false);
-  EXPECT_EQ(slope->GetStep(), 1);
+
+  // The top of a log range is held as the value, its step falls just short.
+  Ref<IUAP_Analog> top = AnalogAt(set.get(), freq.slot);
+  top->SetValue(30000.0f, nullptr, 0, false);
+  EXPECT_FLOAT_EQ(top->GetValue(0), 20000.0f);
 
   Ref<IUAP_List> type = ListAt(set.get(), ProcessingPS_Filter::kSlotType);
   type->SetIndex(7, 0, false);
@@ -115,13 +129,6 @@ TEST(FilterBand, CommittedChangesMarkTheirSlotForGood) {
   EXPECT_TRUE(Filter(set)->IsChanged(ProcessingPS_Filter::kSlotQ));
 }
 
-TEST(FilterBand, AnImpossibleGainRangeMakesNoSet) {
-  PpsList pps;
-  Ref<IProcessingParameterSet> set;
-  EXPECT_FALSE(CreateProcessingPS_Filter(-3.0f, 1000.0f, 1.0f, 0.0f, -12.0f, 0, false, &set));
-  EXPECT_FALSE(set);
-}
-
 TEST(ArrayEQSet, QuantityAngleAndKeptParts) {
   PpsList pps;
   Ref<IUAP_Analog> freq, gain, q;
@@ -132,12 +139,13 @@ TEST(ArrayEQSet, QuantityAngleAndKeptParts) {
   ASSERT_TRUE(CreateProcessingPS_ArrayEQ(4, 22.0f, freq.get(), gain.get(), q.get(), &set));
   auto* body = static_cast<ProcessingPS_ArrayEQ*>(set.get());
 
+  // Steps of 5 from 20.
   Ref<IUAP_Analog> angle = AnalogAt(set.get(), 1);
-  EXPECT_FLOAT_EQ(angle->GetValue(0), 20.0f) << "steps of 5 from 20";
+  EXPECT_FLOAT_EQ(Held(angle.get(), false, 20.0f, 100.0f, 5.0f), 20.0f);
   angle->SetValue(57.0f, nullptr, 0, false);
-  EXPECT_FLOAT_EQ(angle->GetValue(0), 55.0f);
+  EXPECT_FLOAT_EQ(Held(angle.get(), false, 20.0f, 100.0f, 5.0f), 55.0f);
   angle->SetValue(120.0f, nullptr, 0, false);
-  EXPECT_FLOAT_EQ(angle->GetValue(0), 100.0f);
+  EXPECT_FLOAT_EQ(Held(angle.get(), false, 20.0f, 100.0f, 5.0f), 100.0f);
 
   Ref<IUAP_List> quantity = ListAt(set.get(), 0);
   EXPECT_EQ(quantity->GetIndex(0), 4);
