@@ -142,17 +142,7 @@ TEST(PpsCustomSets, ReleasedSetsLeaveTheirParametersFree) {
   };
   for (std::size_t i = 0; i < std::size(makers); ++i) {
     SCOPED_TRACE(i);
-    PpsList pps;
-    Ref<IProcessingParameterSet> set;
-    ASSERT_TRUE(makers[i](&set));
-    std::vector<Ref<IUserAccessibleParameter>> kept;
-    for (int32_t slot = 0; slot < 3; ++slot) {
-      Ref<IUserAccessibleParameter> uap;
-      if (set->GetUap(slot, &uap)) kept.push_back(uap);
-    }
-    set = nullptr;
-    for (const Ref<IUserAccessibleParameter>& uap : kept) uap->NotifyChanged(kUapChangeCommitted);
-    EXPECT_FALSE(pps.list->HasEntries());
+    ExpectReleasedSetLeavesNoListener(makers[i], 3);
   }
 }
 

@@ -89,6 +89,23 @@ class PpsList {
   Ref<ILinkListBuildCtrl> ctrl_;
 };
 
+// A set whose last outside reference goes must leave no listener on its
+// parameters: a change of any parameter it held then queues nothing.
+template <class Maker>
+void ExpectReleasedSetLeavesNoListener(Maker make, int32_t slots) {
+  PpsList pps;
+  Ref<IProcessingParameterSet> set;
+  ASSERT_TRUE(make(&set));
+  std::vector<Ref<IUserAccessibleParameter>> kept;
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    Ref<IUserAccessibleParameter> uap;
+    if (set->GetUap(slot, &uap)) kept.push_back(uap);
+  }
+  set = nullptr;
+  for (const Ref<IUserAccessibleParameter>& uap : kept) uap->NotifyChanged(kUapChangeCommitted);
+  EXPECT_FALSE(pps.list->HasEntries());
+}
+
 inline Ref<IUAP_Analog> AnalogAt(IProcessingParameterSet* set, int32_t slot) {
   Ref<IUserAccessibleParameter> uap;
   Ref<IUAP_Analog> typed;
