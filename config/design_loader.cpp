@@ -1,7 +1,7 @@
 #include <exception>
 
-#include "build/module_interfaces.h"
-#include "build/optimizer.h"
+#include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer.h"
 #include "config/build_entry.h"
 #include "config/preset_selection_setter.h"
 #include "config/qex_configuration.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "build/connection.h"
-#include "build/module_factory.h"
-#include "build/module_interfaces.h"
-#include "build/optimizer.h"
-#include "build/procedure_object.h"
+#include "dspbuild/connection.h"
+#include "dspbuild/module_factory.h"
+#include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer.h"
+#include "dspbuild/procedure_object.h"
 #include "config/config_text_cursor.h"
 #include "control/action_interfaces.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "build/meter_info.h"
-#include "build/module_interfaces.h"
-#include "build/optimizer.h"
-#include "build/param_reference.h"
+#include "dspbuild/meter_info.h"
+#include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer.h"
+#include "dspbuild/param_reference.h"
 #include "config/format_param_update.h"
 #include "config/message_buffer.h"
 #include "control/action_interfaces.h"

@@ -18,8 +18,8 @@
 #include "io/global_channel_mapper.h"
 #include "io/io_card.h"
 #include "params/eq_setup_interfaces.h"
-#include "build/module_interfaces.h"
-#include "build/optimizer.h"
+#include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer.h"
 #include "control/action_interfaces.h"
 
 struct IActionMacroSetup;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "build/connection.h"
-#include "build/module_factory.h"
-#include "build/module_interfaces.h"
+#include "dspbuild/connection.h"
+#include "dspbuild/module_factory.h"
+#include "dspbuild/module_interfaces.h"
 #include "config/keyword_readers.h"
 #include "config/qex_configuration.h"
 #include "config/section_splitter.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "build/module_interfaces.h"
+#include "dspbuild/module_interfaces.h"
 #include "config/config_text_cursor.h"
 #include "config/qex_config_interfaces.h"
 #include "params/custom_param_parsers.h"

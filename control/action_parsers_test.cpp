@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "build/module_interfaces.h"
+#include "dspbuild/module_interfaces.h"
 #include "config/config_text_cursor.h"
 #include "config/qex_config_stub.h"
 #include "control/action_test_doubles.h"

@@ -1,0 +1,63 @@
+#include "dspbuild/module_factory_tables.h"
+
+#include "config/keyword_match.h"
+
+// Row order matters: a word that only begins several forms selects the first
+// such row.
+//
+//                                                       keyword                     creator
+const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
+    {"4IN4OUT", nullptr},
+    {"4IN4OUT_NEW", nullptr},
+    {"IN", nullptr},
+    {"ADAT_IN", nullptr},
+    {"OUT", nullptr},
+    {"ADAT_OUT", nullptr},
+    {"STD4IN", nullptr},
+    {"STD4OUT", nullptr},
+    {"SURROUND", nullptr},
+    {"COBRANET", nullptr},
+    {"GPO", nullptr},
+};
+
+const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
+    {"AUTOMICMIX", nullptr},
+    {"GAIN", nullptr},
+    {"CROSSOVER2", nullptr},
+    {"CROSSOVER3", nullptr},
+    {"CROSSOVER4", nullptr},
+    {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
+    {"PARAMEQ\nPEQ", nullptr},
+    {"GEQ\nGRAPHIC_EQ", nullptr},
+    {"MATRIX\nMATRIXMIXER", nullptr},
+    {"MATRIXHS\nMATRIXMIXERHS", nullptr},
+    {"DELAY", nullptr},
+    {"ROUTER", nullptr},
+    {"SELECTOR\nSSELECTOR", nullptr},
+    {"SPEAKEREQ", nullptr},
+    {"TONECTLEQ\nTONECTRLEQ", nullptr},
+    {"COMPRESSOR", nullptr},
+    {"METER", nullptr},
+    {"METERHS", nullptr},
+    {"GATE", nullptr},
+    {"DUCKER", nullptr},
+    {"AGC", nullptr},
+    {"STDMIXER", nullptr},
+    {"LOOPBACK", nullptr},
+    {"RCMIXER", nullptr},
+    {"ARRAYEQ1", nullptr},
+    {"PkRMS", nullptr},
+    {"SPPROC", nullptr},
+};
+
+namespace {
+
+template <class Creator, int32_t N>
+int32_t FindRow(const ModuleTypeEntry<Creator> (&table)[N], const char* word) {
+  return LookupKeyword(table, N, word, true, [](const ModuleTypeEntry<Creator>& row) { return row.keyword; });
+}
+
+}  // namespace
+
+int32_t FindIOModuleType(const char* word) { return FindRow(IOModuleTypeTable, word); }
+int32_t FindProcessingModuleType(const char* word) { return FindRow(ProcessingModuleTypeTable, word); }
