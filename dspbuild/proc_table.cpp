@@ -233,17 +233,18 @@ class ProcTable::Chunk::Address : public RCObjectRootEx<RCObjectSingleThreadMode
   int32_t offset_;
 };
 
-// A block of a chunk; offsets relative to the block's start.
+// A block of a chunk; offsets relative to the block's start. The block's size
+// bounds nothing: the chunk refuses what lies outside it.
 class ProcTable::Builder : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableBuilder {
  public:
-  Builder(IProcTableChunk* chunk, int32_t start, int32_t size) : chunk_(chunk), start_(start), size_(size) {}
+  Builder(IProcTableChunk* chunk, int32_t start) : chunk_(chunk), start_(start) {}
   virtual ~Builder() = default;
 
   bool GetWriter(int32_t offset, int32_t size, Ref<IProcTableWriter>* out) override;
-  bool GetSubBuilder(int32_t offset, int32_t size, Ref<IProcTableBuilder>* out) override {
+  bool GetSubBuilder(int32_t offset, int32_t, Ref<IProcTableBuilder>* out) override {
     int32_t start = 0;
     if (!Shift(start_, offset, &start)) return false;
-    return CreateObject<RCObject2<Builder>>(NullStruct{}, out, chunk_.get(), start, size);
+    return CreateObject<RCObject2<Builder>>(NullStruct{}, out, chunk_.get(), start);
   }
   bool CreateMeterInfo(int32_t type, int32_t offset, int32_t size, Ref<IMeterInfo>* out) override;
   bool CreateAddress(int32_t offset, Ref<IProcTableAddress>* out) override {
@@ -258,13 +259,13 @@ class ProcTable::Builder : public RCObjectRootEx<RCObjectSingleThreadModel>, pub
  private:
   Ref<IProcTableChunk> chunk_;
   int32_t start_;
-  int32_t size_;
 };
 
-// The chunk's writer face moved by a base.
+// The chunk's writer face moved by a base; like a block, bounded only by the
+// chunk.
 class ProcTable::Writer : public RCObjectRootEx<RCObjectSingleThreadModel>, public IProcTableWriter {
  public:
-  Writer(IProcTableWriter* target, int32_t base, int32_t size) : target_(target), base_(base), size_(size) {}
+  Writer(IProcTableWriter* target, int32_t base) : target_(target), base_(base) {}
   virtual ~Writer() = default;
 
   int32_t Write(int32_t offset, const void* data, int32_t size) override {
@@ -292,7 +293,6 @@ class ProcTable::Writer : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
  private:
   Ref<IProcTableWriter> target_;
   int32_t base_;
-  int32_t size_;
 };
 
 // The live meter words of one block.
@@ -457,14 +457,14 @@ bool ProcTable::Chunk::Allocator::Allocate(int32_t size, Ref<IProcTableBuilder>*
   if (!chunk_ || size < 0) return false;
   const int32_t start = chunk_->GetSize();
   if (size != 0 && !chunk_->Grow(size)) return false;
-  return CreateObject<RCObject2<Builder>>(NullStruct{}, out, static_cast<IProcTableChunk*>(chunk_), start, size);
+  return CreateObject<RCObject2<Builder>>(NullStruct{}, out, static_cast<IProcTableChunk*>(chunk_), start);
 }
 
-bool ProcTable::Builder::GetWriter(int32_t offset, int32_t size, Ref<IProcTableWriter>* out) {
+bool ProcTable::Builder::GetWriter(int32_t offset, int32_t, Ref<IProcTableWriter>* out) {
   int32_t base = 0;
   Ref<IProcTableWriter> face;
   if (!Shift(start_, offset, &base) || !chunk_->GetWriter(&face)) return false;
-  return CreateObject<RCObject2<Writer>>(NullStruct{}, out, face.get(), base, size);
+  return CreateObject<RCObject2<Writer>>(NullStruct{}, out, face.get(), base);
 }
 
 bool ProcTable::Builder::CreateMeterInfo(int32_t type, int32_t offset, int32_t size, Ref<IMeterInfo>* out) {
