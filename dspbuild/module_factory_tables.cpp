@@ -1,20 +1,21 @@
 #include "dspbuild/module_factory_tables.h"
 
 #include "config/keyword_match.h"
+#include "io/standard/standard_io.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
 //
 //                                                       keyword                     creator
 const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
-    {"4IN4OUT", nullptr},
-    {"4IN4OUT_NEW", nullptr},
-    {"IN", nullptr},
-    {"ADAT_IN", nullptr},
-    {"OUT", nullptr},
-    {"ADAT_OUT", nullptr},
-    {"STD4IN", nullptr},
-    {"STD4OUT", nullptr},
+    {"4IN4OUT", Create4In4OutModule},
+    {"4IN4OUT_NEW", Create4In4OutNewModule},
+    {"IN", CreateInModule},
+    {"ADAT_IN", CreateAdatInModule},
+    {"OUT", CreateOutModule},
+    {"ADAT_OUT", CreateAdatOutModule},
+    {"STD4IN", CreateStd4InModule},
+    {"STD4OUT", CreateStd4OutModule},
     {"SURROUND", nullptr},
     {"COBRANET", nullptr},
     {"GPO", nullptr},

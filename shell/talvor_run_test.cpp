@@ -95,6 +95,24 @@ TEST_F(TalvorBinary, SpeakerEQAndArrayEQSectionsAreRead) {
   EXPECT_EQ(text.find(" !! Load error"), std::string::npos) << text;
 }
 
+TEST_F(TalvorBinary, IOModulesPutTheirChannelsIntoTheFigures) {
+  // Input over 12 global channels and output over 8: 14 ns a channel and
+  // 600 ns each.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/stage_io.txt' r.txt l.txt"), 0);
+  std::ifstream report(dir_ / "r.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "CORE_BUILD=1234\nDSP=1480/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN;\n[CREATOR]\n[MODULE]\n"
+                                << "Mics(1): IN (3, 4): {0, OFF}, {0, OFF}, {0, OFF}, {0, OFF};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  std::ifstream log(dir_ / "l.txt");
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Corresponding IO card doesn't exist(slot no. 3)\n !! Load error  'Mics(1): IN (3, 4)"),
+            std::string::npos)
+      << logged;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();

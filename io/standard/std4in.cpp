@@ -1,0 +1,36 @@
+#include "dspbuild/setup_text_writer.h"
+#include "io/io_card.h"
+#include "io/standard/standard_io.h"
+
+namespace Std4In {
+
+namespace {
+constexpr const char* kKeyword = "STD4IN";
+}  // namespace
+
+GModule::GModule(const char* name, int32_t moduleNumber) : FamilyModule(name, moduleNumber, StandardIO::Std4InShape) {}
+
+int32_t GModule::GetTypeName(char* buffer, int32_t size) { return CopyFirstKeyword(kKeyword, buffer, size); }
+
+InOutCommon::ChannelNameTable GModule::GetChannelNameTable() {
+  return {InOutCommon::InputChannelNames, InOutCommon::InputChannelNames + 4};
+}
+
+int32_t GModule::GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) {
+  if (direction != kInputDirection) return 0;
+  *table = InOutCommon::InputChannelDescriptors;
+  return InOutCommon::kInputDescriptorCount;
+}
+
+bool GModule::WriteParameters(ISetupTextWriter* writer) {
+  return writer->PutChar('{') && writer->PutInt(8, GetSlot() + 1) && writer->PutInt(20, GetInputCount()) &&
+         WriteBracedRecords(writer, kInputDirection, InOutCommon::InputChannelDescriptors,
+                            InOutCommon::kInputDescriptorCount, false);
+}
+
+bool CreateGModule(const char* name, int32_t moduleNumber, const InOutCommon::GModule::SetupParam& param,
+                   Ref<IGUIModule>* out) {
+  return CreateObject<RCObject2<GModule, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber);
+}
+
+}  // namespace Std4In
