@@ -168,6 +168,8 @@ void CTreeListCore::FreeSubtree(CTreeListItem* item) {
 }
 
 void CTreeListCore::DeleteOne(CTreeListItem* item) {
+  // An edit of a row that goes away ends first, while the row still exists.
+  CancelEditWithin(item);
   CTreeListItem* parent = item->m_pParent;
   Unlink(item);
   for (CTreeListItem* p = parent; p; p = p->m_pParent) p->m_nCount -= item->m_nCount;
@@ -321,23 +323,33 @@ void CTreeListCore::PropagateUp(CTreeListItem* item, uint32_t box, uint32_t on, 
   }
 }
 
-void CTreeListCore::SetCheck(CTreeListItem* item, bool on) {
+void CTreeListCore::ApplyCheck(CTreeListItem* item, bool on, bool propagate) {
   item->SetCheck(on);
-  if (!(style_ & TLCS_CHECKNOPROPAGATE)) {
-    PropagateDown(item, TLIF_CHECKED, TLIF_UNCHECKED);
-    PropagateUp(item, TLIF_CHECKBOX, TLIF_CHECKED, TLIF_UNCHECKED);
-  }
+  if (!propagate) return;
+  PropagateDown(item, TLIF_CHECKED, TLIF_UNCHECKED);
+  PropagateUp(item, TLIF_CHECKBOX, TLIF_CHECKED, TLIF_UNCHECKED);
+}
+
+void CTreeListCore::ApplyLock(CTreeListItem* item, bool on, bool propagate) {
+  item->SetLock(on);
+  if (!propagate) return;
+  PropagateDown(item, TLIF_LOCKED, TLIF_UNLOCKED);
+  PropagateUp(item, TLIF_LOCKBOX, TLIF_LOCKED, TLIF_UNLOCKED);
+}
+
+void CTreeListCore::SetCheck(CTreeListItem* item, bool on) {
+  ApplyCheck(item, on, !(style_ & TLCS_CHECKNOPROPAGATE));
   Repaint();
 }
 
 void CTreeListCore::SetLock(CTreeListItem* item, bool on) {
-  item->SetLock(on);
-  PropagateDown(item, TLIF_LOCKED, TLIF_UNLOCKED);
-  PropagateUp(item, TLIF_LOCKBOX, TLIF_LOCKED, TLIF_UNLOCKED);
+  ApplyLock(item, on, true);
   Repaint();
 }
 
-int32_t CTreeListCore::Expand(CTreeListItem* item, int32_t code) {
+int32_t CTreeListCore::Expand(CTreeListItem* item, int32_t code) { return ExpandItem(item, code, focusColumn_); }
+
+int32_t CTreeListCore::ExpandItem(CTreeListItem* item, int32_t code, int32_t column) {
   if (!item) return 0;
   if (item->GetState(TLIF_EXPANDEDONCE) && !item->m_pChild) return 1;
   const bool expanded = IsExpanded(item);
@@ -345,7 +357,7 @@ int32_t CTreeListCore::Expand(CTreeListItem* item, int32_t code) {
   if (code == TLEXP_EXPAND && expanded) return 1;
   if ((code == TLEXP_CLOSE || code == TLEXP_CLOSERESET) && !expanded) return 1;
   if (code != TLEXP_EXPAND && code != TLEXP_CLOSE && code != TLEXP_CLOSERESET) return 0;
-  if (NotifyItem(TVN_ITEMEXPANDING, item, focusColumn_) == -1) return 0;
+  if (NotifyItem(TVN_ITEMEXPANDING, item, column) == -1) return 0;
 
   int32_t children = 0;
   for (CTreeListItem* c = item->m_pChild; c; c = c->m_pNext) children += c->m_nVisible;
@@ -362,7 +374,7 @@ int32_t CTreeListCore::Expand(CTreeListItem* item, int32_t code) {
     }
   }
   Relayout();
-  NotifyItem(TVN_ITEMEXPANDED, item, focusColumn_);
+  NotifyItem(TVN_ITEMEXPANDED, item, column);
   return 0;
 }
 
@@ -498,12 +510,6 @@ void CTreeListCore::SetEnabled(bool on) {
   Repaint();
 }
 
-void CTreeListCore::SetFocusState(bool focused) {
-  HideTip();
-  focused ? SetStatus(TLSTATUS_FOCUS, 0) : SetStatus(0, TLSTATUS_FOCUS);
-  Repaint();
-}
-
 // -------------------------------------------------------------- columns
 
 CTreeListColumnInfo* CTreeListCore::Column(int32_t column) const {
@@ -539,6 +545,7 @@ void RemoveColumnId(std::vector<int32_t>* ids, int32_t column) {
 
 bool CTreeListCore::DeleteColumn(int32_t column) {
   if (column < 0 || column >= GetColumnCount()) return false;
+  if (IsEditing() && editColumn_ == column) CancelEdit();
   columns_.erase(columns_.begin() + column);
   RemoveColumnId(&order_, column);
   RemoveColumnId(&sortList_, column);
@@ -554,6 +561,8 @@ bool CTreeListCore::DeleteColumn(int32_t column) {
     while (item && !item->m_pNext && item->m_pParent != root_.get()) item = item->m_pParent;
     item = item ? item->m_pNext : nullptr;
   }
+  if (backup_ && column < backup_->TextCount()) backup_->m_arTexts.erase(backup_->m_arTexts.begin() + column);
+  if (editColumn_ > column) editColumn_ -= 1;
   if (focusColumn_ == column) focusColumn_ = -1;
   else if (focusColumn_ > column) focusColumn_ -= 1;
   Relayout();

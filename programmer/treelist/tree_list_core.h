@@ -225,8 +225,73 @@ class CTreeListCore {
   CTreeListItem* HoverItem() const { return hoverItem_; }
   const std::vector<CTreeListItem*>& SelectionList() const { return selection_; }
 
-  // Focus gained or lost by the window.
-  void SetFocusState(bool focused);
+  // --- selection and input ---
+  void SelectItem(CTreeListItem* item, int32_t column, bool replace);
+  int32_t SelectItem(CTreeListItem* item);
+  int32_t GetSelectionMark() const { return GetItemIndex(GetSelectedItem()); }
+  int32_t SetSelectionMark(int32_t row);
+
+  // Input in client coordinates, with TLMK_* flags.
+  void OnLButtonDown(uint32_t keys, int32_t x, int32_t y);
+  void OnLButtonUp(uint32_t keys, int32_t x, int32_t y);
+  void OnLButtonDblClk(uint32_t keys, int32_t x, int32_t y);
+  void OnRButtonDown(uint32_t keys, int32_t x, int32_t y);
+  void OnMouseMove(uint32_t keys, int32_t x, int32_t y);
+  // The focus came or went; `otherIsOurs` when the window on the other side
+  // is the control or one of its children.
+  void OnFocusChange(bool gained, bool otherIsOurs);
+  void SetFocusState(bool focused) { OnFocusChange(focused, false); }
+  void OnCancelMode();
+  // Keys outside editing; true when handled.
+  bool OnKeyDown(int32_t key, uint32_t keys);
+  // Every message for the control or its children passes here first.
+  TLFilter PreTranslate(TLMessage message, TLTarget target, uint32_t keys, int32_t x, int32_t y,
+                        int32_t key = 0);
+  void OnTimer(int32_t id);
+
+  // --- in-place editing ---
+  bool EditItem(CTreeListItem* item, int32_t column);
+  bool EndEdit();
+  bool CancelEdit();
+  bool IsEditing() const { return GetStatus(TLSTATUS_EDITING) != 0; }
+  CTreeListItem* GetEditItem() const { return editItem_; }
+  int32_t GetEditColumn() const { return editColumn_; }
+  // The in-place control's type while editing that cell, else -1.
+  int32_t GetEditCtrlType(const CTreeListItem* item, int32_t column) const;
+  // Keys while editing; true when the control used them.
+  bool OnEditKey(int32_t key, uint32_t keys);
+  // A choice was made in the combo.
+  void OnComboSelEndOk();
+  // The combo's entries for a cell: the choices split at every "|", with the
+  // cell text put first when no choice begins with it; `selected` is the
+  // entry to select.
+  static std::vector<std::string> ComboEntries(const std::string& choices, const std::string& cellText,
+                                               int32_t* selected);
+
+  // --- item drag, target side (screen coordinates) ---
+  bool DragEnter(CTreeListCore* source);
+  // 0 refused, 1 nothing to do here, 2 drop on the item, 3 drop below the
+  // items.
+  int32_t DragOver(CTreeListCore* source, TLPoint screen, CTreeListItem** item);
+  int32_t DragLeave(CTreeListCore* source);
+  int32_t Drop(CTreeListCore* source, TLPoint screen);
+  // Where the drop arrow points for a drop position, in client space: the
+  // middle of the item's row, or under the last row for a drop below them.
+  TLPoint DropMarkerPoint(const CTreeListItem* item) const;
+  bool IsDragRunning() const { return GetStatus(TLSTATUS_DRAGGING) != 0; }
+  TLPoint DragStartPoint() const { return dragStart_; }
+
+  // --- the lens of an item drag ---
+  struct LensRows {
+    int32_t first;  // first row drawn
+    int32_t count;  // rows drawn, at most
+  };
+  // The rows around a press point (client space) that the lens shows.
+  LensRows LensRowsAt(TLPoint press) const;
+  // A lens pixel (column k, row j of 320 x 320) after the fade: untouched
+  // pixels (0xFFFFFFFF) vanish, painted ones are premultiplied by an
+  // opacity of 160 at the centre falling to 0 at 160 pixels.
+  static uint32_t LensPixel(int32_t k, int32_t j, uint32_t pixel);
 
  protected:
   // Invalidate the whole window.
@@ -237,8 +302,40 @@ class CTreeListCore {
   // Width of a text in the row font; without a window a fixed font of
   // 8 pixels a character.
   virtual int32_t MeasureText(const char* text) const;
-  // Focus for the header's presses.
+  // Focus for presses.
   virtual void TakeFocus() {}
+  virtual void SetCursorShape(int32_t /*cursorId*/) {}
+  virtual void SetMouseCapture(bool /*on*/) {}
+  // The tip over a cell's text rectangle; it shows only when the text does
+  // not fit.
+  virtual void ShowTip(const TLRect& /*rect*/, const char* /*text*/, uint32_t /*format*/) {}
+  virtual bool IsTipVisible() const { return false; }
+  // The in-place control of a type (0 static, 1 edit, 2 combo): opened over
+  // a rectangle with a text, an alignment (0 left, 1 centre, 2 right) and,
+  // for the combo, its entries; closed (hidden and disabled, giving its
+  // text for the cell where it has one); shown again where it was.
+  virtual bool OpenInPlace(int32_t /*type*/, const TLRect& /*rect*/, const std::string& /*text*/,
+                           int32_t /*alignment*/, const std::vector<std::string>& /*entries*/,
+                           int32_t /*selected*/) {
+    return false;
+  }
+  virtual bool CloseInPlace(int32_t /*type*/, std::string* /*text*/) { return false; }
+  virtual void ReshowInPlace(int32_t /*type*/, const TLRect& /*rect*/) {}
+  // Item drag: the drag threshold, coordinates, the list under a screen
+  // point, the two floating windows and the target's timers.
+  virtual TLPoint DragThreshold() const { return {4, 4}; }
+  virtual TLPoint ClientToScreen(TLPoint point) const { return point; }
+  virtual TLPoint ScreenToClient(TLPoint point) const { return point; }
+  virtual TLPoint CursorScreenPos() const { return {}; }
+  virtual CTreeListCore* TreeListAt(TLPoint /*screen*/) const { return nullptr; }
+  // Makes and shows the drag image on first call, moves it afterwards.
+  virtual void ShowDragImage(const TLRect& /*screen*/) {}
+  virtual bool DragImageLayered() const { return true; }
+  virtual void ShowDropArrow(TLPoint /*screen*/) {}
+  virtual void HideDropArrow() {}
+  virtual void DestroyDragWindows() {}
+  virtual void StartTimer(int32_t /*id*/, int32_t /*milliseconds*/) {}
+  virtual void StopTimer(int32_t /*id*/) {}
 
   int32_t NotifyItem(int32_t code, CTreeListItem* item, int32_t column);
   int32_t NotifyDrag(int32_t code, CTreeListCore* source, CTreeListItem* item);
@@ -255,10 +352,40 @@ class CTreeListCore {
   CTreeListItem* dropHighlight_ = nullptr;
   CTreeListItem* hoverItem_ = nullptr;
 
+  // Lays out and repaints when a window exists.
+  void Relayout();
+
  private:
   friend class CTreeListHeaderCore;
 
-  void Relayout();
+  int32_t ExpandItem(CTreeListItem* item, int32_t code, int32_t column);
+  void ApplyCheck(CTreeListItem* item, bool on, bool propagate);
+  void ApplyLock(CTreeListItem* item, bool on, bool propagate);
+  void CheckClick(CTreeListItem* item);
+  void LockClick(CTreeListItem* item);
+  void AlreadySelected(CTreeListItem* item, int32_t column);
+  void SetCursorFor(uint32_t flags);
+  bool OnPageKey(bool down);
+  void SelectIfAny(CTreeListItem* item, int32_t column);
+  int32_t FocusColumnStep(int32_t step) const;
+
+  bool OpenEditor();
+  bool InPlaceRect(int32_t type, TLRect* rect) const;
+  void CloseEditor(bool commit);
+  bool ColumnDiffers(int32_t column) const;
+  bool AnyColumnDiffers() const;
+  void RestoreColumn(int32_t column);
+  void FinishEdit();
+  bool CommitColumn();
+  bool EndEditRollingBack();
+  void CancelEditWithin(const CTreeListItem* item);
+
+  bool BeginDrag(int32_t x, int32_t y);
+  void DragMove(int32_t x, int32_t y);
+  void DropDrag(int32_t x, int32_t y);
+  void CancelDrag();
+  bool IsDraggedItem(const CTreeListItem* item) const;
+  CTreeListItem* ItemUnderCursor() const;
   void UpdateScrollBars();
   void SetScrollPos(TLScrollInfo* bar, int32_t pos);
   static int32_t ScrollCode(const TLScrollInfo& bar, int32_t code, int32_t track);
@@ -302,4 +429,16 @@ class CTreeListCore {
   TLScrollInfo hScroll_;
   TLScrollInfo vScroll_;
   int32_t wheelRest_ = 0;
+
+  CTreeListItem* editItem_ = nullptr;
+  int32_t editColumn_ = -1;
+  std::unique_ptr<CTreeListItem> backup_;
+  // An end or cancel of editing is running: nested requests answer at once.
+  bool endRunning_ = false;
+
+  TLPoint dragStart_;
+  TLPoint dragOffset_;
+  bool dragWindows_ = false;
+  CTreeListCore* dropTarget_ = nullptr;
+  CTreeListCore* dragSource_ = nullptr;
 };

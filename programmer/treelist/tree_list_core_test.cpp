@@ -9,30 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "programmer/treelist/tree_list_test_support.h"
+
 namespace {
-
-struct Sent {
-  int32_t code;
-  CTreeListItem* item;
-  int32_t column;
-  bool operator==(const Sent&) const = default;
-};
-
-// A core whose owner records every notification and answers with a reply
-// chosen per code.
-class RecordingList : public CTreeListCore {
- public:
-  RecordingList() {
-    SetNotifyHandler([this](const TLNMHDR& record) {
-      const auto& item = static_cast<const TLNMITEM&>(record);
-      sent.push_back({record.code, item.item, item.column});
-      return record.code == vetoCode ? vetoReply : 0;
-    });
-  }
-  std::vector<Sent> sent;
-  int32_t vetoCode = 0;
-  int32_t vetoReply = 0;
-};
 
 std::vector<std::string> Texts(const CTreeListCore& list) {
   std::vector<std::string> out;
@@ -154,11 +133,10 @@ TEST(TreeListItems, ExpandCodesAndVeto) {
     EXPECT_EQ(list.GetVisibleCount(), c.expandedAfter ? 3 : 1);
   }
   // Only exactly -1 vetoes.
-  list.vetoCode = TVN_ITEMEXPANDING;
-  list.vetoReply = -2;
+  list.replies[TVN_ITEMEXPANDING] = -2;
   EXPECT_EQ(list.Expand(parent, TLEXP_EXPAND), 0);
   EXPECT_EQ(list.GetVisibleCount(), 3);
-  list.vetoReply = -1;
+  list.replies[TVN_ITEMEXPANDING] = -1;
   list.sent.clear();
   EXPECT_EQ(list.Expand(parent, TLEXP_CLOSE), 0);
   EXPECT_EQ(list.GetVisibleCount(), 3);
@@ -166,7 +144,7 @@ TEST(TreeListItems, ExpandCodesAndVeto) {
 
   // Collapse-reset deletes the children and leaves a childless item that
   // was expanded once.
-  list.vetoReply = 0;
+  list.replies[TVN_ITEMEXPANDING] = 0;
   EXPECT_EQ(list.Expand(parent, TLEXP_CLOSERESET), 0);
   EXPECT_EQ(list.GetCount(), 1);
   EXPECT_EQ(parent->m_nCount, 1);

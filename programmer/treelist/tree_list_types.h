@@ -192,5 +192,60 @@ inline constexpr int32_t kLockBoxWidth = 8;    // lock box
 inline constexpr int32_t kCellMargin = 2;      // left of the first cell part
 inline constexpr int32_t kButtonHalf = 4;      // the button is 9 x 9 round its centre
 
+// Keys, as the platform's virtual-key codes.
+inline constexpr int32_t TLKEY_TAB = 0x09;
+inline constexpr int32_t TLKEY_RETURN = 0x0D;
+inline constexpr int32_t TLKEY_ESCAPE = 0x1B;
+inline constexpr int32_t TLKEY_SPACE = 0x20;
+inline constexpr int32_t TLKEY_PRIOR = 0x21;
+inline constexpr int32_t TLKEY_NEXT = 0x22;
+inline constexpr int32_t TLKEY_END = 0x23;
+inline constexpr int32_t TLKEY_HOME = 0x24;
+inline constexpr int32_t TLKEY_LEFT = 0x25;
+inline constexpr int32_t TLKEY_UP = 0x26;
+inline constexpr int32_t TLKEY_RIGHT = 0x27;
+inline constexpr int32_t TLKEY_DOWN = 0x28;
+inline constexpr int32_t TLKEY_ADD = 0x6B;
+inline constexpr int32_t TLKEY_SUBTRACT = 0x6D;
+
+// Modifier and button flags of input messages.
+inline constexpr uint32_t TLMK_LBUTTON = 0x01;
+inline constexpr uint32_t TLMK_RBUTTON = 0x02;
+inline constexpr uint32_t TLMK_SHIFT = 0x04;
+inline constexpr uint32_t TLMK_CONTROL = 0x08;
+inline constexpr uint32_t TLMK_MBUTTON = 0x10;
+inline constexpr uint32_t TLMK_BUTTONS = TLMK_LBUTTON | TLMK_RBUTTON | TLMK_MBUTTON;
+
+// Messages seen before they reach the control or its children.
+enum class TLMessage {
+  MouseMove,
+  LButtonDown,
+  LButtonDblClk,
+  RButtonDown,
+  RButtonDblClk,
+  NcButtonDown,  // a press on the frame or a scroll bar
+  KeyDown,
+  OtherKey,      // key up, characters
+  Command,
+};
+
+// Which window a message is addressed to.
+enum class TLTarget { Control, Header, Child };
+
+// What the filter does with a message.
+enum class TLFilter { Pass, Swallow };
+
+// Cursor ids of the control.
+inline constexpr int32_t TLCURSOR_ARROW = 0;
+inline constexpr int32_t TLCURSOR_BUTTON = 8005;
+inline constexpr int32_t TLCURSOR_CHECKBOX = 8006;
+inline constexpr int32_t TLCURSOR_LOCKBOX = 8007;
+inline constexpr int32_t TLCURSOR_DROP = 8015;
+inline constexpr int32_t TLCURSOR_NODROP = 8016;
+
+// Timers of an item drag on the target.
+inline constexpr int32_t TLTIMER_EXPAND = 1;
+inline constexpr int32_t TLTIMER_SCROLL = 2;
+
 // Colour table indexes (COLORREF values, 0x00BBGGRR).
 inline constexpr int kColourCount = 20;
