@@ -1,7 +1,11 @@
 #include "programmer/treelist/tree_list_ctrl.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimerEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,8 +16,11 @@
 
 #include <algorithm>
 
+#include "programmer/treelist/tree_list_drag_windows.h"
 #include "programmer/treelist/tree_list_draw.h"
 #include "programmer/treelist/tree_list_header_ctrl.h"
+#include "programmer/treelist/tree_list_inplace.h"
+#include "programmer/treelist/tree_list_tip_ctrl.h"
 
 namespace {
 
@@ -41,10 +48,22 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QAbstractScrollArea(parent) {
   backgroundDisabled_ = LoadTreeListBitmap(kBitmapBackgroundDisabled);
 
   header_ = new CTreeListHeaderCtrl(this);
+  tip_ = new CTreeListTipCtrl(this);
+  static_ = new CTreeListStaticCtrl(this);
+  edit_ = new CTreeListEditCtrl(this);
+  edit_->setAlignment(Qt::AlignHCenter);
+  combo_ = new CTreeListComboCtrl(this);
   CopyParentFont();
   SetItemHeight(-1);
   header_->CopyControlFont();
   header_->SetHeaderHeight(-1);
+  tip_->CopyControlFont();
+  // Every message for the control and its children passes the filter
+  // first, as the message loop's pre-translation would have it.
+  for (QObject* watched : std::initializer_list<QObject*>{this, viewport(), header_, static_, edit_, combo_,
+                                                          horizontalScrollBar(), verticalScrollBar()}) {
+    watched->installEventFilter(this);
+  }
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   SetScrollBarExtents(extent, extent);
   horizontalScrollBar()->setSingleStep(1);
@@ -54,8 +73,12 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QAbstractScrollArea(parent) {
 CTreeListCtrl::~CTreeListCtrl() {
   // The header reaches its logic through the core, which goes before the
   // scroll area frees its children: the header goes first.
-  delete header_;
+  for (QWidget* child : std::initializer_list<QWidget*>{header_, static_, edit_, combo_, tip_}) delete child;
   header_ = nullptr;
+  static_ = nullptr;
+  edit_ = nullptr;
+  combo_ = nullptr;
+  tip_ = nullptr;
 }
 
 void CTreeListCtrl::CopyParentFont() {
@@ -143,6 +166,7 @@ void CTreeListCtrl::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     SetFontHeight(FontCharacterHeight(font()));
     if (header_) header_->CopyControlFont();
+    if (tip_) tip_->CopyControlFont();
   }
 }
 
@@ -176,15 +200,18 @@ void CTreeListCtrl::paintEvent(QPaintEvent* event) {
   }
   if (!GetRootItem()) return;
 
+  PaintRows(painter, GetTopIndex(), GetTopIndex() + RowsRect().Height() / GetItemHeight() + 1);
+}
+
+void CTreeListCtrl::PaintRows(QPainter& painter, int32_t first, int32_t end) {
+  const uint32_t style = GetStyle();
   painter.setPen(ColourFromRef(Colour(18)));
   painter.setFont(font());
   const int32_t height = GetItemHeight();
-  const int32_t top = GetTopIndex();
-  const int32_t last = top + RowsRect().Height() / height + 1;
-  const int32_t left = rows.left - HScroll().pos;
+  const int32_t left = RowsRect().left - HScroll().pos;
   const int32_t width = TotalColumnWidth();
-  int32_t row = top;
-  for (CTreeListItem* item = GetItemByIndex(top); item && row < last && row < GetVisibleCount();
+  int32_t row = first;
+  for (CTreeListItem* item = GetItemByIndex(first); item && row < end && row < GetVisibleCount();
        item = GetNextVisibleItem(item), ++row) {
     const TLRect rect{left, RowTop(row), left + width, RowTop(row) + height};
     PaintRow(painter, *item, row, rect);
@@ -193,7 +220,7 @@ void CTreeListCtrl::paintEvent(QPaintEvent* event) {
     painter.setPen(ColourFromRef(Colour(18)));
     painter.drawLine(left, RowTop(row) - 1, left + width - 1, RowTop(row) - 1);
   }
-  for (; row < last; ++row) {
+  for (; row < end; ++row) {
     const TLRect rect{left, RowTop(row), left + width, RowTop(row) + height};
     uint32_t fill = 0;
     if (RowFillColour(row, &fill)) painter.fillRect(ToQRect(rect), ColourFromRef(fill));
@@ -382,5 +409,313 @@ void CTreeListCtrl::PaintEmptyRowGrid(QPainter& painter, const TLRect& rect) {
       painter.drawLine(cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1);
     }
     if (style & TLCS_EMPTYCOLUMNLINES) painter.drawLine(cell.right - 1, cell.bottom - 1, cell.right - 1, cell.top - 1);
+  }
+}
+
+void CTreeListCtrl::PaintLensRows(QPainter& painter, TLPoint press) {
+  const LensRows rows = LensRowsAt(press);
+  painter.translate(160 - press.x, 160 - press.y);
+  painter.setBackgroundMode(Qt::TransparentMode);
+  PaintRows(painter, rows.first, rows.first + rows.count);
+}
+
+void CTreeListCtrl::PaintSelectedRow(QPainter& painter, const QRect& rect) {
+  CTreeListItem* item = GetSelectedItem();
+  if (!item) return;
+  const int32_t row = GetItemIndex(item);
+  painter.translate(0, rect.top() - RowTop(row));
+  painter.setFont(font());
+  const int32_t left = RowsRect().left - HScroll().pos;
+  PaintRow(painter, *item, row, {left, RowTop(row), left + std::max(TotalColumnWidth(), rect.width()),
+                                 RowTop(row) + GetItemHeight()});
+}
+
+// ------------------------------------------------------------ input
+
+TLPoint CTreeListCtrl::ClientPoint(QObject* watched, const QPoint& local) const {
+  if (watched == viewport()) return {local.x(), local.y() + RowsRect().top};
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  if (!widget) return {};
+  const QPoint inControl = widget == this ? local : widget->mapTo(this, local);
+  const int frame = frameWidth();
+  return {inControl.x() - frame, inControl.y() - frame};
+}
+
+TLTarget CTreeListCtrl::TargetOf(QObject* watched) const {
+  if (watched == viewport() || watched == this) return TLTarget::Control;
+  if (watched == header_) return TLTarget::Header;
+  return TLTarget::Child;
+}
+
+namespace {
+
+uint32_t KeyFlags(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  uint32_t keys = 0;
+  if (modifiers & Qt::ShiftModifier) keys |= TLMK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= TLMK_CONTROL;
+  if (buttons & Qt::LeftButton) keys |= TLMK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= TLMK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= TLMK_MBUTTON;
+  return keys;
+}
+
+int32_t KeyCode(const QKeyEvent& event) {
+  const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+  switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return TLKEY_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return TLKEY_RETURN;
+    case Qt::Key_Escape: return TLKEY_ESCAPE;
+    case Qt::Key_Space: return TLKEY_SPACE;
+    case Qt::Key_PageUp: return TLKEY_PRIOR;
+    case Qt::Key_PageDown: return TLKEY_NEXT;
+    case Qt::Key_End: return TLKEY_END;
+    case Qt::Key_Home: return TLKEY_HOME;
+    case Qt::Key_Left: return TLKEY_LEFT;
+    case Qt::Key_Up: return TLKEY_UP;
+    case Qt::Key_Right: return TLKEY_RIGHT;
+    case Qt::Key_Down: return TLKEY_DOWN;
+    case Qt::Key_Plus: return keypad ? TLKEY_ADD : '+';
+    case Qt::Key_Minus: return keypad ? TLKEY_SUBTRACT : '-';
+    default: return event.key() & 0xFFFF;
+  }
+}
+
+}  // namespace
+
+bool CTreeListCtrl::eventFilter(QObject* watched, QEvent* event) {
+  const TLTarget target = TargetOf(watched);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const TLPoint at = ClientPoint(watched, mouse->position().toPoint());
+      const uint32_t keys = KeyFlags(mouse->modifiers(), mouse->buttons());
+      if (watched == horizontalScrollBar() || watched == verticalScrollBar()) {
+        if (event->type() != QEvent::MouseMove) PreTranslate(TLMessage::NcButtonDown, target, keys, at.x, at.y);
+        return false;
+      }
+      TLMessage message = TLMessage::MouseMove;
+      if (event->type() == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton) message = TLMessage::LButtonDown;
+        else if (mouse->button() == Qt::RightButton) message = TLMessage::RButtonDown;
+        else return false;
+      } else if (event->type() == QEvent::MouseButtonDblClick) {
+        if (mouse->button() == Qt::LeftButton) message = TLMessage::LButtonDblClk;
+        else if (mouse->button() == Qt::RightButton) message = TLMessage::RButtonDblClk;
+        else return false;
+      }
+      return PreTranslate(message, target, keys, at.x, at.y) == TLFilter::Swallow;
+    }
+    case QEvent::KeyPress: {
+      if (watched != this && target != TLTarget::Child) return false;
+      auto* key = static_cast<QKeyEvent*>(event);
+      uint32_t keys = KeyFlags(key->modifiers(), Qt::NoButton);
+      if (key->key() == Qt::Key_Backtab) keys |= TLMK_SHIFT;
+      return PreTranslate(TLMessage::KeyDown, target, keys, 0, 0, KeyCode(*key)) == TLFilter::Swallow;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+      return IsDragRunning();
+    default:
+      return false;
+  }
+}
+
+namespace {
+uint32_t EventKeys(const QMouseEvent& event) { return KeyFlags(event.modifiers(), event.buttons()); }
+}  // namespace
+
+void CTreeListCtrl::mousePressEvent(QMouseEvent* event) {
+  const TLPoint at = ClientPoint(viewport(), event->position().toPoint());
+  if (event->button() == Qt::LeftButton) OnLButtonDown(EventKeys(*event), at.x, at.y);
+  if (event->button() == Qt::RightButton) OnRButtonDown(EventKeys(*event), at.x, at.y);
+}
+
+void CTreeListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  const TLPoint at = ClientPoint(viewport(), event->position().toPoint());
+  if (event->button() == Qt::LeftButton) OnLButtonUp(EventKeys(*event), at.x, at.y);
+}
+
+void CTreeListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  const TLPoint at = ClientPoint(viewport(), event->position().toPoint());
+  if (event->button() == Qt::LeftButton) OnLButtonDblClk(EventKeys(*event), at.x, at.y);
+}
+
+void CTreeListCtrl::mouseMoveEvent(QMouseEvent* event) {
+  const TLPoint at = ClientPoint(viewport(), event->position().toPoint());
+  OnMouseMove(EventKeys(*event), at.x, at.y);
+}
+
+void CTreeListCtrl::InPlaceFocusLost(Qt::FocusReason reason) {
+  // A drop-down or menu of the control itself keeps the edit.
+  if (reason == Qt::PopupFocusReason) return;
+  QWidget* next = QApplication::focusWidget();
+  OnFocusChange(false, next && (next == this || isAncestorOf(next)));
+}
+
+void CTreeListCtrl::SetCursorShape(int32_t cursorId) {
+  if (cursorId == TLCURSOR_ARROW) {
+    viewport()->unsetCursor();
+  } else {
+    viewport()->setCursor(LoadTreeListCursor(cursorId));
+  }
+}
+
+// The press already holds the pointer for the viewport until the release.
+void CTreeListCtrl::SetMouseCapture(bool) {}
+
+void CTreeListCtrl::ShowTip(const TLRect& rect, const char* text, uint32_t format) {
+  if (tip_) tip_->ShowTip(rect, text ? text : "", format);
+}
+
+void CTreeListCtrl::HideTip() {
+  if (tip_) tip_->Hide();
+}
+
+bool CTreeListCtrl::IsTipVisible() const { return tip_ && tip_->isVisible(); }
+
+QWidget* CTreeListCtrl::InPlaceWidget(int32_t type) const {
+  if (type == TLCET_STATIC) return static_;
+  if (type == TLCET_EDIT) return edit_;
+  if (type == TLCET_COMBO) return combo_;
+  return nullptr;
+}
+
+QWidget* CTreeListCtrl::GetEditCtrl(const CTreeListItem* item, int32_t column) const {
+  return InPlaceWidget(GetEditCtrlType(item, column));
+}
+
+bool CTreeListCtrl::OpenInPlace(int32_t type, const TLRect& rect, const std::string& text, int32_t alignment,
+                                const std::vector<std::string>& entries, int32_t selected) {
+  static_->SetText({});
+  edit_->clear();
+  combo_->clear();
+  QWidget* widget = InPlaceWidget(type);
+  if (!widget) return false;
+  const QString value = QString::fromStdString(text);
+  const int frame = frameWidth();
+  QRect area = ToQRect(rect).translated(frame, frame);
+  const Qt::Alignment horizontal = alignment == 2 ? Qt::AlignRight : alignment == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
+  if (type == TLCET_STATIC) {
+    static_->SetText(value);
+    static_->SetAlignment(alignment);
+  } else if (type == TLCET_EDIT) {
+    edit_->setText(value);
+    edit_->setAlignment(horizontal | Qt::AlignVCenter);
+  } else {
+    // The drop-down list opens below the box by itself.
+    area.setHeight(area.height() - 6 * GetItemHeight());
+    for (const std::string& entry : entries) combo_->addItem(QString::fromStdString(entry));
+    combo_->setCurrentIndex(selected);
+  }
+  widget->setFont(font());
+  widget->setGeometry(area);
+  widget->setEnabled(true);
+  widget->show();
+  widget->raise();
+  widget->setFocus(Qt::OtherFocusReason);
+  if (type == TLCET_EDIT) edit_->selectAll();
+  return true;
+}
+
+bool CTreeListCtrl::CloseInPlace(int32_t type, std::string* text) {
+  QWidget* widget = InPlaceWidget(type);
+  if (!widget) return false;
+  // Hiding the focused control would hand the focus on: keep it here.
+  if (widget->hasFocus()) setFocus(Qt::OtherFocusReason);
+  widget->hide();
+  widget->setEnabled(false);
+  if (type == TLCET_EDIT) *text = edit_->text().toStdString();
+  if (type == TLCET_COMBO) *text = combo_->currentText().toStdString();
+  return type != TLCET_STATIC;
+}
+
+void CTreeListCtrl::ReshowInPlace(int32_t type, const TLRect& rect) {
+  QWidget* widget = InPlaceWidget(type);
+  if (!widget) return;
+  const int frame = frameWidth();
+  QRect area = ToQRect(rect).translated(frame, frame);
+  if (type == TLCET_COMBO) area.setHeight(area.height() - 6 * GetItemHeight());
+  widget->setGeometry(area);
+  widget->setEnabled(true);
+  widget->show();
+  widget->setFocus(Qt::OtherFocusReason);
+}
+
+TLPoint CTreeListCtrl::DragThreshold() const {
+  const int distance = QApplication::startDragDistance();
+  return {distance, distance};
+}
+
+TLPoint CTreeListCtrl::ClientToScreen(TLPoint point) const {
+  const int frame = frameWidth();
+  const QPoint global = mapToGlobal(QPoint(point.x + frame, point.y + frame));
+  return {global.x(), global.y()};
+}
+
+TLPoint CTreeListCtrl::ScreenToClient(TLPoint point) const {
+  const int frame = frameWidth();
+  const QPoint local = mapFromGlobal(QPoint(point.x, point.y));
+  return {local.x() - frame, local.y() - frame};
+}
+
+TLPoint CTreeListCtrl::CursorScreenPos() const {
+  const QPoint pos = QCursor::pos();
+  return {pos.x(), pos.y()};
+}
+
+CTreeListCore* CTreeListCtrl::TreeListAt(TLPoint screen) const {
+  for (QWidget* widget = QApplication::widgetAt(QPoint(screen.x, screen.y)); widget;
+       widget = widget->parentWidget()) {
+    if (auto* list = dynamic_cast<CTreeListCtrl*>(widget)) return list;
+  }
+  return nullptr;
+}
+
+void CTreeListCtrl::ShowDragImage(const TLRect& screen) {
+  if (!dragImage_) {
+    dragImage_ = std::make_unique<CTLCDragWnd>(this);
+    dragImage_->setGeometry(ToQRect(screen));
+    dragImage_->Show();
+    if (!dropArrow_) dropArrow_ = std::make_unique<CTLCDropWnd>(this);
+    return;
+  }
+  dragImage_->move(screen.left, screen.top);
+}
+
+bool CTreeListCtrl::DragImageLayered() const { return !dragImage_ || dragImage_->layered(); }
+
+void CTreeListCtrl::ShowDropArrow(TLPoint screen) {
+  if (!dropArrow_) dropArrow_ = std::make_unique<CTLCDropWnd>(this);
+  dropArrow_->ShowAt(QPoint(screen.x, screen.y));
+}
+
+void CTreeListCtrl::HideDropArrow() {
+  if (dropArrow_) dropArrow_->Hide();
+}
+
+void CTreeListCtrl::DestroyDragWindows() {
+  if (dragImage_) dragImage_->Hide();
+  dragImage_.reset();
+  if (dropArrow_) dropArrow_->Hide();
+  dropArrow_.reset();
+}
+
+void CTreeListCtrl::StartTimer(int32_t id, int32_t milliseconds) {
+  (id == TLTIMER_EXPAND ? expandTimer_ : scrollTimer_).start(milliseconds, this);
+}
+
+void CTreeListCtrl::StopTimer(int32_t id) { (id == TLTIMER_EXPAND ? expandTimer_ : scrollTimer_).stop(); }
+
+void CTreeListCtrl::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == expandTimer_.timerId()) {
+    OnTimer(TLTIMER_EXPAND);
+  } else if (event->timerId() == scrollTimer_.timerId()) {
+    OnTimer(TLTIMER_SCROLL);
+  } else {
+    QAbstractScrollArea::timerEvent(event);
   }
 }

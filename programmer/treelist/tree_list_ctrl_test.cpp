@@ -14,19 +14,23 @@
 
 #include "programmer/treelist/tree_list_header_ctrl.h"
 
+// For every widget test of the tree list: one application, never destroyed,
+// since widgets of a test may outlive any static order.
+QApplication& TreeListTestApplication();
+
 // The font configuration library keeps caches for the life of the process
 // that the leak checker would report at exit; they are not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-namespace {
-
-QApplication& App() {
+QApplication& TreeListTestApplication() {
   static int argc = 1;
   static char name[] = "treelist-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
+
+namespace {
 
 void GiveFocus(CTreeListCtrl& list) {
   QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -43,7 +47,7 @@ QRgb RowPixel(CTreeListCtrl& list, const QImage& image, int32_t row, int32_t x) 
 class TreeListWidget : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    TreeListTestApplication();
     list = std::make_unique<CTreeListCtrl>();
     list->resize(320, 220);
   }

@@ -60,7 +60,8 @@ bool LayeredWindowsAvailable() {
 }
 
 void MakeFloatingWindow(QWidget* window) {
-  window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+  // A tool-tip window: top-most, never activated, no task-bar entry.
+  window->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setAttribute(Qt::WA_TransparentForMouseEvents);
