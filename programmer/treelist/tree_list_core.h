@@ -203,6 +203,18 @@ class CTreeListCore {
   // The left edge, in client space, of a displayed column's cell; false
   // when the column is not displayed.
   bool ColumnLeft(int32_t column, int32_t* left) const;
+  // Calls f(column, cell) for each displayed column wider than 0 across a
+  // row rectangle, left to right.
+  template <class F>
+  void ForEachCell(const TLRect& row, F&& f) const {
+    int32_t left = row.left;
+    for (int32_t id : order_) {
+      const int32_t width = columns_[static_cast<size_t>(id)]->GetWidth();
+      const TLRect cell{left, row.top, left + width, row.bottom};
+      left += width;
+      if (width > 0) f(id, cell);
+    }
+  }
   // Top of a row in client space.
   int32_t RowTop(int32_t row) const { return rowsRect_.top + (row - vScroll_.pos) * rowHeight_; }
   bool ShowsButton(const CTreeListItem& item) const;
@@ -371,6 +383,8 @@ class CTreeListCore {
 
   bool OpenEditor();
   bool InPlaceRect(int32_t type, TLRect* rect) const;
+  // Shows the edit column's control again where it was.
+  void ReshowEditor();
   void CloseEditor(bool commit);
   bool ColumnDiffers(int32_t column) const;
   bool AnyColumnDiffers() const;

@@ -163,6 +163,14 @@ void CTreeListCtrl::focusOutEvent(QFocusEvent* event) {
 void CTreeListCtrl::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) SetEnabled(isEnabled());
+  // Losing the active window ends what the pointer was doing.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    OnCancelMode();
+    if (header_) {
+      const QPoint at = header_->mapFromGlobal(QCursor::pos());
+      GetHeaderCore().OnCancelMode(at.x(), at.y());
+    }
+  }
   if (event->type() == QEvent::FontChange) {
     SetFontHeight(FontCharacterHeight(font()));
     if (header_) header_->CopyControlFont();
@@ -252,22 +260,17 @@ void CTreeListCtrl::PaintRow(QPainter& painter, CTreeListItem& item, int32_t row
     for (const QRect& r : region) painter.fillRect(r, ColourFromRef(fill));
   }
 
-  int32_t left = rect.left;
-  for (int32_t id : DisplayOrder()) {
-    const int32_t width = Column(id)->GetWidth();
-    const TLRect cell{left, rect.top, left + width, rect.bottom};
-    left += width;
-    if (width <= 0) continue;
+  ForEachCell(rect, [&](int32_t id, const TLRect& cell) {
     painter.setPen(ColourFromRef(Colour(18)));
     if (id == 0) {
       PaintColumn0(painter, item, cell);
-      continue;
+      return;
     }
     PaintCellText(painter, item, id, cell);
     painter.setPen(ColourFromRef(Colour(18)));
     if (style & TLCS_ROWLINES) painter.drawLine(cell.left, cell.bottom - 1, cell.right, cell.bottom - 1);
     if (style & TLCS_COLUMNLINES) painter.drawLine(cell.right - 1, cell.bottom - 1, cell.right - 1, cell.top - 1);
-  }
+  });
 
   if (&item == FocusItem()) {
     const QRect focus = ToQRect(SelectionRect(rect)).adjusted(0, 0, -1, -1);
@@ -399,17 +402,12 @@ void CTreeListCtrl::PaintCellText(QPainter& painter, CTreeListItem& item, int32_
 void CTreeListCtrl::PaintEmptyRowGrid(QPainter& painter, const TLRect& rect) {
   const uint32_t style = GetStyle();
   painter.setPen(ColourFromRef(Colour(18)));
-  int32_t left = rect.left;
-  for (int32_t id : DisplayOrder()) {
-    const int32_t width = Column(id)->GetWidth();
-    const TLRect cell{left, rect.top, left + width, rect.bottom};
-    left += width;
-    if (width <= 0) continue;
+  ForEachCell(rect, [&](int32_t id, const TLRect& cell) {
     if ((style & TLCS_EMPTYROWLINES) && (id != 0 || (style & TLCS_TREECOLUMNROWLINES))) {
       painter.drawLine(cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1);
     }
     if (style & TLCS_EMPTYCOLUMNLINES) painter.drawLine(cell.right - 1, cell.bottom - 1, cell.right - 1, cell.top - 1);
-  }
+  });
 }
 
 void CTreeListCtrl::PaintLensRows(QPainter& painter, TLPoint press) {

@@ -98,6 +98,12 @@ bool CTreeListCore::OpenEditor() {
   return OpenInPlace(type, rect, text, alignment, {}, -1);
 }
 
+void CTreeListCore::ReshowEditor() {
+  const int32_t type = Column(editColumn_)->GetEditType();
+  TLRect rect;
+  if (IsEditorType(type) && InPlaceRect(type, &rect)) ReshowInPlace(type, rect);
+}
+
 void CTreeListCore::CloseEditor(bool commit) {
   const int32_t type = Column(editColumn_) ? Column(editColumn_)->GetEditType() : TLCET_NONE;
   std::string text;
@@ -147,9 +153,7 @@ bool CTreeListCore::EditItem(CTreeListItem* item, int32_t column) {
   }
   if (item == editItem_) {
     if (!CommitColumn()) {
-      TLRect rect;
-      const int32_t type = Column(editColumn_)->GetEditType();
-      if (IsEditorType(type) && InPlaceRect(type, &rect)) ReshowInPlace(type, rect);
+      ReshowEditor();
       return false;
     }
     editColumn_ = column;
@@ -192,9 +196,7 @@ bool CTreeListCore::EndEdit() {
     // The typed texts stay and the same control comes back over the cell.
     SetStatus(TLSTATUS_EDITING, TLSTATUS_ENDING);
     endRunning_ = false;
-    const int32_t type = Column(editColumn_)->GetEditType();
-    TLRect rect;
-    if (IsEditorType(type) && InPlaceRect(type, &rect)) ReshowInPlace(type, rect);
+    ReshowEditor();
     Repaint();
     return false;
   }
