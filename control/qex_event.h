@@ -110,8 +110,8 @@ struct IActionExec : IAction {
 // A group of select events behind a knob: turning it selects the event of
 // the new position and deselects the previous one.
 struct IKnobSelectEventGroup : IQexEventSourceGroup {
-  // Clears the hold and turns the knob to where it stands (the last entry
-  // when nothing was selected yet).
+  // Clears the hold and turns the knob absolutely to its position (the last
+  // entry when it has none yet).
   virtual bool Reset() = 0;
 
  protected:
