@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "control/ref_list.h"
+#include "control/connected_actions.h"
 
 namespace {
 
@@ -16,16 +16,14 @@ class LinkTableNode
  public:
   explicit LinkTableNode(int32_t ownerToken) : ownerToken_(ownerToken) {}
 
-  void FinalRelease(ILinkTableNode*) override { ReleaseAll(&linked_); }
+  void FinalRelease(ILinkTableNode*) override { linked_.ReleaseAll(); }
 
   bool ConnectTo(IQexEventSource* source) override {
     return source && source->Connect(static_cast<IAction*>(this));
   }
 
   bool AddLinkedAction(IAction* action) override {
-    if (!action || !Append(&linked_, action)) return false;
-    action->AttachFeedbackSink(static_cast<IFeedbackToEventSource*>(this), true);
-    return true;
+    return linked_.Connect(action, static_cast<IFeedbackToEventSource*>(this));
   }
 
   bool SetEnabled(bool enabled) override {
@@ -45,7 +43,7 @@ class LinkTableNode
 
   bool Execute(int32_t flags) override {
     if (!enabled_) return false;
-    return AnyOfCopy(linked_, [&](IAction* action) { return action->Execute(flags); });
+    return linked_.ExecuteAll(flags);
   }
 
   // Another owner took the source over.
@@ -66,7 +64,7 @@ class LinkTableNode
 
  private:
   Ref<IFeedbackToEventSource> sourceSink_;
-  RefList<IAction> linked_;
+  ConnectedActions linked_;
   bool enabled_ = false;
   const int32_t ownerToken_;
 };

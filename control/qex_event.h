@@ -82,8 +82,10 @@ struct IQexEventSourceGroup : IUnknown {
 // The two faces of a two-stage source, each an action on one of the two
 // sources: performing the selection face keeps the value pending, performing
 // the execution face carries it out. Attaching a sink to a face makes it the
-// sink of that stage.
-struct IActionSel : IAction {
+// sink of that stage. The faces have the same operations but are distinct
+// interfaces.
+template <int kStage>
+struct IActionStage : IAction {
   virtual bool IsReady() = 0;
   virtual bool SetTargetAction(IFeedbackToEventSource* sink, bool attach) = 0;
   virtual bool PerformSelected(IPUIValue* value, int32_t flags) = 0;
@@ -92,20 +94,11 @@ struct IActionSel : IAction {
   virtual bool ReservedC() = 0;
 
  protected:
-  ~IActionSel() = default;
+  ~IActionStage() = default;
 };
 
-struct IActionExec : IAction {
-  virtual bool IsReady() = 0;
-  virtual bool SetTargetAction(IFeedbackToEventSource* sink, bool attach) = 0;
-  virtual bool PerformSelected(IPUIValue* value, int32_t flags) = 0;
-  virtual bool ReservedA() = 0;
-  virtual bool ReservedB() = 0;
-  virtual bool ReservedC() = 0;
-
- protected:
-  ~IActionExec() = default;
-};
+using IActionSel = IActionStage<0>;
+using IActionExec = IActionStage<1>;
 
 // A group of select events behind a knob: turning it selects the event of
 // the new position and deselects the previous one.

@@ -1,8 +1,8 @@
 #include <cstdint>
 
+#include "control/connected_actions.h"
 #include "control/enabled_state.h"
 #include "control/qex_event.h"
-#include "control/ref_list.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class QexEventBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
   QexEventBase(IFeedbackToEventGenerator* generator, IUnknown* target)
       : target_(target), generator_(generator) {}
 
-  void FinalRelease(IQexEventSource*) override { ReleaseAll(&connected_); }
+  void FinalRelease(IQexEventSource*) override { connected_.ReleaseAll(); }
 
   bool GetFeedbackFace(Ref<IFeedbackToEventSource>* out) override {
     if (out) *out = static_cast<IFeedbackToEventSource*>(this);
@@ -24,9 +24,7 @@ class QexEventBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
   }
 
   bool Connect(IAction* action) override {
-    if (!action || !Append(&connected_, action)) return false;
-    action->AttachFeedbackSink(static_cast<IFeedbackToEventSource*>(this), true);
-    return true;
+    return connected_.Connect(action, static_cast<IFeedbackToEventSource*>(this));
   }
 
   // Every action gets the same value object.
@@ -34,7 +32,7 @@ class QexEventBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
     if (!state_.IsEnabled()) return false;
     Ref<IPUIValue> value;
     if (!CreatePUIValue(a, b, target_.get(), origin, &value)) return false;
-    return AnyOfCopy(connected_, [&](IAction* action) { return action->Perform(value.get(), 0); });
+    return connected_.PerformAll(value.get(), 0);
   }
 
   bool CreateStage(int32_t mode, Ref<IQexEventSource>* out) override {
@@ -48,18 +46,18 @@ class QexEventBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
   bool Execute(int32_t flags) override {
     if (!state_.IsEnabled()) return false;
-    return AnyOfCopy(connected_, [&](IAction* action) { return action->Execute(flags); });
+    return connected_.ExecuteAll(flags);
   }
 
   // The actions hear of the new owner even when the source was already off.
   bool Update(int32_t token) override {
     state_.Update(token);
-    AnyOfCopy(connected_, [&](IAction* action) { return action->Update(token); });
+    connected_.UpdateAll(token);
     return true;
   }
 
   bool IsEnabled() override { return state_.IsEnabled(); }
-  bool HasConnections() override { return !connected_.empty(); }
+  bool HasConnections() override { return !connected_.Empty(); }
 
   bool OnFeedbackValue(IFeedbackValue* value) override {
     if (!state_.IsEnabled() || !value || !generator_) return false;
@@ -88,7 +86,7 @@ class QexEventBase : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
  private:
   EnabledState state_;
-  RefList<IAction> connected_;
+  ConnectedActions connected_;
   Ref<IUnknown> target_;
   Ref<IFeedbackToEventGenerator> generator_;
 };
@@ -162,7 +160,7 @@ class TwoStageEventSource
       public InterfaceImpl<StageFace<IActionSel, kSelectionStage>,
                            StageFace<IActionExec, kExecutionStage>, IFeedbackToEventSource> {
  public:
-  void FinalRelease(IQexEventSource*) override { ReleaseAll(&connected_); }
+  void FinalRelease(IQexEventSource*) override { connected_.ReleaseAll(); }
 
   IActionSel* SelectionFace() { return this; }
   IActionExec* ExecutionFace() { return this; }
@@ -170,22 +168,18 @@ class TwoStageEventSource
   bool GetFeedbackFace(Ref<IFeedbackToEventSource>*) override { return false; }
 
   bool Connect(IAction* action) override {
-    if (!action || !Append(&connected_, action)) return false;
-    action->AttachFeedbackSink(static_cast<IFeedbackToEventSource*>(this), true);
-    return true;
+    return connected_.Connect(action, static_cast<IFeedbackToEventSource*>(this));
   }
 
   bool Fire(int32_t, int32_t, int32_t) override { return false; }
   bool CreateStage(int32_t, Ref<IQexEventSource>*) override { return false; }
 
   // The event source's and both action faces' Execute and Update.
-  bool Execute(int32_t flags) override {
-    return AnyOfCopy(connected_, [&](IAction* action) { return action->Execute(flags); });
-  }
+  bool Execute(int32_t flags) override { return connected_.ExecuteAll(flags); }
 
   bool Update(int32_t token) override {
     state_.Update(token);
-    AnyOfCopy(connected_, [&](IAction* action) { return action->Update(token); });
+    connected_.UpdateAll(token);
     return true;
   }
 
@@ -234,18 +228,18 @@ class TwoStageEventSource
       pending_.Reset();
       flags = 0;
     }
-    AnyOfCopy(connected_, [&](IAction* action) { return action->Perform(value, flags); });
+    connected_.PerformAll(value, flags);
     return true;
   }
 
   bool ExecutePending() {
     if (!pending_) return false;
     const Ref<IPUIValue> value = std::move(pending_);
-    AnyOfCopy(connected_, [&](IAction* action) { return action->Perform(value.get(), 0); });
+    connected_.PerformAll(value.get(), 0);
     return true;
   }
 
-  RefList<IAction> connected_;
+  ConnectedActions connected_;
   Ref<IPUIValue> pending_;
   Ref<IFeedbackToEventSource> selectionSink_;
   Ref<IFeedbackToEventSource> executionSink_;
