@@ -1,8 +1,7 @@
 #pragma once
 // Doubles for the parts of the model a design load reaches that are built
 // elsewhere (module families, terminals, connections, the optimizer, action
-// macros). Linking this file into a test replaces the stand-ins of
-// talvor_placeholders.
+// macros), so a loader test controls what the design's modules do.
 //
 // A double module's type word decides its terminals: "IO" has one input A1
 // and one output B1, "SRC" only B1, "SINK" only A1; "FAIL" is refused by the

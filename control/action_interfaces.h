@@ -73,5 +73,19 @@ bool CreateActionMacro(const char* name, IMacroSelectionSetter* selectionSetter,
                        Ref<IActionMacroSetup>* out);
 bool CreatePUIValue(int32_t a, int32_t b, IUnknown* target, int32_t origin, Ref<IPUIValue>* out);
 
-// A link table of the control model; the calculator only keeps them.
-struct ILinkTable : IUnknown {};
+struct ILinkTableNode;
+
+// A link table gangs control inputs: each node sits between one event source
+// and the actions linked to it, and the table switches every node's source on
+// or off at once. The calculator only keeps the tables.
+struct ILinkTable : IUnknown {
+  // A new node owned by this table; AddNode puts it into the table.
+  virtual bool CreateNode(Ref<ILinkTableNode>* out) = 0;
+  virtual bool AddNode(ILinkTableNode* node) = 0;
+  virtual bool SetEnabledAll(bool enabled) = 0;
+  // Back to the state the table was made with.
+  virtual bool Reapply() = 0;
+
+ protected:
+  ~ILinkTable() = default;
+};

@@ -1,17 +1,24 @@
 #include "io/io_card.h"
 
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "config/config_text_cursor.h"
 #include "config/name.h"
 #include "config/trace_log.h"
+#include "io/card_event_generator.h"
 #include "io/card_host.h"
 #include "io/global_channel_mapper.h"
 #include "io/io_card_tables.h"
 #include "io/keyword_entry.h"
 
 namespace {
+
+// The flags every value a card reports reaches its events with.
+constexpr int32_t kNotifyFlags = 8;
 
 // The part every card shares: its identity, its host and its name. Face is
 // the card's typed face (IIOCardAudio or IIOCardGPIO); every face of a card
@@ -54,6 +61,7 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
   int32_t QueryHost() override { return host_ ? host_->Query() : 0; }
 
+  // Plain cards have no generators and take no notification.
   int32_t OnCardNotify(IOCardId, uint32_t, uint32_t) override { return 0; }
 
   bool GetEventGenerator(const char*, int32_t, Ref<IQexEventGenerator>*) override {
@@ -61,6 +69,23 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
   }
 
  protected:
+  // The answer to a notification meant for a generator of this card: 0 when
+  // the generator was not asked for yet, 2 when an event reported a change,
+  // else 1.
+  static int32_t Deliver(const Ref<IQexEventGenerator>& slot, uint32_t value, int32_t force) {
+    const Ref<IQexEventGenerator> generator = slot;
+    if (!generator) return 0;
+    return generator->OnValue(value, force, kNotifyFlags) ? 2 : 1;
+  }
+
+  // Hands out the generator of a slot, made on first request.
+  template <class Make>
+  static bool Provide(Ref<IQexEventGenerator>* slot, Make make, Ref<IQexEventGenerator>* out) {
+    if (!*slot && !make(slot)) return false;
+    if (out) *out = *slot;
+    return true;
+  }
+
   // The typed face as the IUnknown that QueryCardInterface hands out.
   IUnknown* TypedFace() { return static_cast<IUnknown*>(static_cast<Face*>(this)); }
 
@@ -193,9 +218,63 @@ class IOCard_Audio4in4out : public IOCard_Audio {
   int32_t outputs_;
 };
 
+// The decoder reports its states as device codes in four ranges, one per
+// generator; the generators receive list indexes.
+bool SurroundNotifyIndex(uint32_t code, uint32_t value, SurroundGenerator* which,
+                         uint32_t* index) {
+  switch (code) {
+    case 1:
+      if (value < 10 || value > 59) return false;
+      *which = SurroundGenerator::Format;
+      *index = 0;
+      for (const SurroundFormatCode& entry : SurroundFormatCodeMap) {
+        if (entry.deviceValue == value) *index = static_cast<uint32_t>(entry.index);
+      }
+      return true;
+    case 2:
+      if (value < 60 || value > 69) return false;
+      *which = SurroundGenerator::RoomType;
+      *index = value <= 62 ? value - 60 : 0;
+      return true;
+    case 3:
+      if (value < 70 || value > 79) return false;
+      *which = SurroundGenerator::SampleRate;
+      *index = value - 70;
+      return true;
+    case 4:
+      if (value < 80 || value > 89) return false;
+      *which = SurroundGenerator::XCurve;
+      *index = value == 80 ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The four generators come together, when the card is named or first asked:
+// the card keeps all of them or none.
 class IOCard_AudioSurround : public IOCard_Audio {
  public:
   using IOCard_Audio::IOCard_Audio;
+
+  bool SetName(IName2* name) override {
+    CreateEventGenerators();
+    return IOCard_Audio::SetName(name);
+  }
+
+  bool GetEventGenerator(const char* name, int32_t, Ref<IQexEventGenerator>* out) override {
+    const int32_t index = FindKeywordIn(SurroundGeneratorKeywords, name);
+    if (index < 0 || !CreateEventGenerators()) return false;
+    if (out) *out = generators_[static_cast<size_t>(index)];
+    return true;
+  }
+
+  int32_t OnCardNotify(IOCardId card, uint32_t code, uint32_t value) override {
+    SurroundGenerator which{};
+    uint32_t index = 0;
+    if (card != GetCardId() || !SurroundNotifyIndex(code, value, &which, &index)) return 0;
+    return Deliver(generators_[static_cast<size_t>(which)], index, 0);
+  }
 
  protected:
   std::span<const int32_t> SupportedCounts(int32_t direction) const override {
@@ -203,17 +282,91 @@ class IOCard_AudioSurround : public IOCard_Audio {
     if (direction == kInputDirection) return kInputs;
     return {};
   }
+
+ private:
+  bool CreateEventGenerators() {
+    if (generators_[0]) return true;
+    std::array<Ref<IQexEventGenerator>, kSurroundGeneratorCount> made;
+    for (int32_t i = 0; i < kSurroundGeneratorCount; ++i) {
+      if (!CreateSurroundEventGenerator(static_cast<SurroundGenerator>(i),
+                                        &made[static_cast<size_t>(i)])) {
+        return false;
+      }
+    }
+    generators_ = std::move(made);
+    return true;
+  }
+
+  std::array<Ref<IQexEventGenerator>, kSurroundGeneratorCount> generators_;
 };
 
+// The network card's generators are made one by one on request: the nine
+// named settings, and a transmit and a receive status per bundle (2) and
+// status (8), at 8 * bundle + status.
 class IOCard_AudioCobranet : public IOCard_Audio {
  public:
+  static constexpr uint32_t kStatusCount = 16;
+
   using IOCard_Audio::IOCard_Audio;
+
+  bool GetEventGenerator(const char* name, int32_t, Ref<IQexEventGenerator>* out) override {
+    const int32_t entry = FindKeywordEntry(CobranetGeneratorTable.data(),
+                                           static_cast<int32_t>(CobranetGeneratorTable.size()),
+                                           name, true);
+    Ref<IQexEventGenerator>* slot = nullptr;
+    CobranetGenerator kind{};
+    if (entry >= 0) {
+      kind = CobranetGeneratorTable[static_cast<size_t>(entry)].generator;
+      slot = &named_[static_cast<size_t>(kind)];
+    } else if (!StatusSlot(name, &slot, &kind)) {
+      return false;
+    }
+    return Provide(slot, [&](Ref<IQexEventGenerator>* s) {
+      return CreateCobranetEventGenerator(kind, s);
+    }, out);
+  }
+
+  int32_t OnCardNotify(IOCardId card, uint32_t code, uint32_t value) override {
+    if (card != GetCardId()) return 0;
+    for (const CobranetNotifyEntry& entry : CobranetNotifyTable) {
+      if (entry.code == code) return Deliver(named_[static_cast<size_t>(entry.generator)], value, 0);
+    }
+    if (code >= kFirstTxStatusCode && code < kFirstTxStatusCode + kStatusCount) {
+      return Deliver(txStatus_[code - kFirstTxStatusCode], value, 0);
+    }
+    if (code >= kFirstRxStatusCode && code < kFirstRxStatusCode + kStatusCount) {
+      return Deliver(rxStatus_[code - kFirstRxStatusCode], value, 0);
+    }
+    return 0;
+  }
 
  protected:
   std::span<const int32_t> SupportedCounts(int32_t) const override {
     static constexpr int32_t kCounts[] = {0, 8, 16};
     return kCounts;
   }
+
+ private:
+  static constexpr uint32_t kFirstTxStatusCode = 37;
+  static constexpr uint32_t kFirstRxStatusCode = 55;
+
+  // "Rx" or "Tx", bundle digit 0-1, "Status", status digit 0-7; whatever
+  // follows is not looked at.
+  bool StatusSlot(const char* name, Ref<IQexEventGenerator>** slot, CobranetGenerator* kind) {
+    if (!name || std::strlen(name) < 10) return false;
+    const bool rx = std::strncmp(name, "Rx", 2) == 0;
+    if (!rx && std::strncmp(name, "Tx", 2) != 0) return false;
+    if (name[2] < '0' || name[2] > '1' || std::strncmp(name + 3, "Status", 6) != 0) return false;
+    if (name[9] < '0' || name[9] > '7') return false;
+    const auto index = static_cast<size_t>(8 * (name[2] - '0') + (name[9] - '0'));
+    *slot = rx ? &rxStatus_[index] : &txStatus_[index];
+    *kind = rx ? CobranetGenerator::RxStatus : CobranetGenerator::TxStatus;
+    return true;
+  }
+
+  std::array<Ref<IQexEventGenerator>, 9> named_;  // by CobranetGenerator
+  std::array<Ref<IQexEventGenerator>, kStatusCount> txStatus_;
+  std::array<Ref<IQexEventGenerator>, kStatusCount> rxStatus_;
 };
 
 class IOCard_GPIO : public IOCard<IIOCardGPIO> {
@@ -231,6 +384,42 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
 
   // The pin writers come with the card commands; until then no pin has one.
   bool GetPinWriter(int32_t, const char*, Ref<IParamWriter>*) override { return false; }
+
+  bool GetEventGenerator(const char* name, int32_t, Ref<IQexEventGenerator>* out) override {
+    int32_t pin = 0;
+    if (!ReadPinNumber(name, &pin)) return false;
+    return Provide(&pins_[static_cast<size_t>(pin - 1)], CreateGpioPinGenerator, out);
+  }
+
+  // Codes 10-17 report pin 0-7, codes 20-27 the same pins forced.
+  int32_t OnCardNotify(IOCardId card, uint32_t code, uint32_t value) override {
+    if (card != GetCardId()) return 0;
+    if (code >= 10 && code < 10 + kPinCount) return Deliver(pins_[code - 10], value, 0);
+    if (code >= 20 && code < 20 + kPinCount) return Deliver(pins_[code - 20], value, 1);
+    return 0;
+  }
+
+ private:
+  static constexpr uint32_t kPinCount = 8;
+
+  // A pin name is its number 1-8 as leading decimal digits, after blanks and
+  // a sign; the digits are read only as far as they can still name a pin.
+  static bool ReadPinNumber(const char* name, int32_t* pin) {
+    if (!name) return false;
+    while (std::isspace(static_cast<unsigned char>(*name))) ++name;
+    if (*name == '-') return false;
+    if (*name == '+') ++name;
+    int32_t value = 0;
+    for (; *name >= '0' && *name <= '9'; ++name) {
+      value = value * 10 + (*name - '0');
+      if (value > static_cast<int32_t>(kPinCount)) return false;
+    }
+    if (value < 1) return false;
+    *pin = value;
+    return true;
+  }
+
+  std::array<Ref<IQexEventGenerator>, kPinCount> pins_;
 };
 
 template <class Card, class... Args>

@@ -24,3 +24,61 @@ constexpr std::array<AudioCardEntry, 14> AudioCardKeywordTable = {{
 constexpr std::array<GpioCardEntry, 1> GpioCardKeywordTable = {{
     {"GPIO"},
 }};
+
+constexpr std::array<const char*, 4> SurroundGeneratorKeywords = {
+    "2\nTypeOfInput\nFORMAT\nFormat\nFMT\nfmt",
+    "3\nROOMTYPE\nRoomType\nRoomType",
+    "?\nSAMPLERATE\nSampleRate\nSamplerate\nSRATE\nSRate",
+    "?\nX-Curve\nXCurve\nx-curve\nxcurve",
+};
+
+constexpr std::array<const char*, 7> SurroundSampleRateNames = {
+    "32KHz", "44.1KHz", "48KHz", "64KHz", "88.2KHz", "96KHz", "192KHz",
+};
+
+// A device value missing here stands for index 0.
+constexpr std::array<SurroundFormatCode, 23> SurroundFormatCodeMap = {{
+    // value index    value index    value index
+    {10, 18},         {32, 1},       {44, 7},
+    {20, 14},         {33, 2},       {45, 8},
+    {21, 14},         {34, 2},       {46, 9},
+    {22, 15},         {40, 11},      {47, 10},
+    {25, 16},         {41, 4},       {48, 11},
+    {26, 17},         {42, 5},       {49, 12},
+    {30, 2},          {43, 6},       {50, 13},
+    {31, 0},                         {51, 12},
+}};
+
+constexpr std::array<CobranetGeneratorEntry, 9> CobranetGeneratorTable = {{
+    // aliases         generator
+    {"SysDesc",        CobranetGenerator::SysDesc},
+    {"MacAddr",        CobranetGenerator::MacAddr},
+    {"IpAddr",         CobranetGenerator::IpAddr},
+    {"SysName",        CobranetGenerator::SysName},
+    {"ModeRateCtrl",   CobranetGenerator::ModeRateCtrl},
+    {"TxBundle1",      CobranetGenerator::TxBundle1},
+    {"TxBundle2",      CobranetGenerator::TxBundle2},
+    {"RxBundle1",      CobranetGenerator::RxBundle1},
+    {"RxBundle2",      CobranetGenerator::RxBundle2},
+}};
+
+constexpr std::array<CobranetNotifyEntry, 9> CobranetNotifyTable = {{
+    // code  generator
+    {30,     CobranetGenerator::SysDesc},
+    {31,     CobranetGenerator::SysName},
+    {32,     CobranetGenerator::MacAddr},
+    {33,     CobranetGenerator::IpAddr},
+    {34,     CobranetGenerator::ModeRateCtrl},
+    {35,     CobranetGenerator::TxBundle1},
+    {36,     CobranetGenerator::TxBundle2},
+    {53,     CobranetGenerator::RxBundle1},
+    {54,     CobranetGenerator::RxBundle2},
+}};
+
+constexpr std::array<const char*, 2> CobranetStatusSourceNames = {"Latency", "BitDepth"};
+
+constexpr std::array<const char*, 3> GpioPinModeKeywords = {
+    "ANALOG",
+    "O\nON\nOn\n1",
+    "F\nOFF\nOff\n0",
+};

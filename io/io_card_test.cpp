@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "config/name.h"
 #include "config/log_capture.h"
 #include "config/trace_log.h"
+#include "io/card_event_test_doubles.h"
 #include "io/card_host.h"
 
 namespace {
@@ -176,7 +178,8 @@ TEST(IOCard, FacesByKind) {
     Ref<IQexEventEquipment> equipment;
     ASSERT_TRUE(card->GetEventEquipment(&equipment));
     ASSERT_TRUE(equipment);
-    EXPECT_FALSE(equipment->GetEventGenerator("1", 0, nullptr));
+    EXPECT_EQ(equipment->GetEventGenerator("1", 0, nullptr), card == gpio.get())
+        << "pin 1 of a GPIO card; plain audio cards have no generators";
   }
   EXPECT_FALSE(audio->GetPinWriter(0, "1", nullptr));
 }
@@ -358,6 +361,207 @@ TEST(IOCard, KeepsTheLastNameProvider) {
       EXPECT_EQ(count(second), 2);
     }
     EXPECT_EQ(count(second), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using card_event_test::MakeHolder;
+using card_event_test::RecordingHolder;
+using card_event_test::Watch;
+using event_test::ScriptedAction;
+using event_test::SetSourceState;
+
+// A card of the given text attached to a host, so that notifications can
+// reach it.
+struct NotifiedCard {
+  NotifiedCard(int32_t kind, uint32_t slot, const char* text) {
+    host = MakeHost();
+    EXPECT_TRUE(CreateIOCard(160, slot, kind, text, &card));
+    EXPECT_TRUE(card->AttachHost(host.get()));
+    EXPECT_TRUE(card->GetEventEquipment(&equipment));
+  }
+  int32_t Notify(uint32_t code, uint32_t value) {
+    return host->attached.at(0)->OnCardNotify(card->GetCardId(), code, value);
+  }
+  Ref<IQexEventGenerator> Generator(const char* name) {
+    Ref<IQexEventGenerator> generator;
+    EXPECT_TRUE(equipment->GetEventGenerator(name, 1, &generator)) << name;
+    return generator;
+  }
+  Ref<RecordingHost> host;
+  Ref<IIOCard> card;
+  Ref<IQexEventEquipment> equipment;
+};
+
+// A generator name and another name of the same generator (null: the name
+// gives none).
+struct NameCase {
+  const char* name;
+  const char* sameAs;
+};
+
+void ExpectGeneratorNames(NotifiedCard* card, std::span<const NameCase> cases) {
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::string("name '") + c.name + "'");
+    Ref<IQexEventGenerator> generator;
+    EXPECT_EQ(card->equipment->GetEventGenerator(c.name, 1, &generator), c.sameAs != nullptr);
+    if (c.sameAs) {
+      EXPECT_EQ(generator.get(), card->Generator(c.sameAs).get());
+    }
+  }
+}
+
+TEST(SurroundCard, GeneratorNames) {
+  NotifiedCard surround(kAudioCardKind, 3, "SURROUND");
+  const NameCase kCases[] = {
+      {"fmt", "Format"}, {"2", "Format"}, {"TypeOfInput", "Format"},
+      {"?", "SampleRate"}, {"SRate", "SampleRate"}, {"X", "X-Curve"},
+      {"3", "RoomType"}, {"", nullptr}, {"Q", nullptr}, {"format", nullptr},
+  };
+  ExpectGeneratorNames(&surround, kCases);
+}
+
+TEST(SurroundCard, NotificationsBecomeListIndexesOfTheirGenerator) {
+  struct Case {
+    uint32_t code;
+    uint32_t value;
+    const char* generator;  // null: not taken
+    int32_t index;
+  };
+  const Case kCases[] = {
+      {1, 36, "Format", 0},       {1, 31, "Format", 0},      {1, 10, "Format", 18},
+      {1, 51, "Format", 12},      {1, 9, nullptr, 0},        {1, 60, nullptr, 0},
+      {2, 61, "RoomType", 1},     {2, 62, "RoomType", 2},    {2, 69, "RoomType", 0},
+      {3, 72, "SampleRate", 2},   {3, 77, "SampleRate", 7},  {3, 80, nullptr, 0},
+      {4, 80, "X-Curve", 1},      {4, 81, "X-Curve", 0},     {4, 89, "X-Curve", 0},
+      {5, 90, nullptr, 0},        {0, 0, nullptr, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.value));
+    NotifiedCard surround(kAudioCardKind, 3, "SURROUND");
+    std::vector<std::pair<std::string, Ref<RecordingHolder>>> listeners;
+    for (const char* name : {"Format", "RoomType", "SampleRate", "X-Curve"}) {
+      listeners.emplace_back(name, MakeHolder());
+      EXPECT_TRUE(surround.Generator(name)->SetListener(listeners.back().second.get()));
+    }
+    // No source is made, so each generator answers true: a change.
+    EXPECT_EQ(surround.Notify(c.code, c.value), c.generator ? 2 : 0);
+    for (const auto& [name, listener] : listeners) {
+      SCOPED_TRACE(name);
+      const bool meant = c.generator && name == c.generator;
+      ASSERT_EQ(listener->values.size(), meant ? 1u : 0u);
+      if (meant) {
+        EXPECT_EQ(listener->values[0], std::make_pair(c.index, 8));
+      }
+    }
+  }
+}
+
+TEST(SurroundCard, NamingTheCardMakesItsGenerators) {
+  NotifiedCard surround(kAudioCardKind, 3, "SURROUND");
+  EXPECT_EQ(surround.Notify(3, 72), 0) << "no generators yet";
+  EXPECT_TRUE(surround.card->SetName(nullptr));
+  EXPECT_EQ(surround.Notify(3, 72), 2);
+
+  Ref<IQexEventGenerator> rate = surround.Generator("SampleRate");
+  Ref<IQexEventSource> source;
+  Ref<ScriptedAction> action = Watch(rate.get(), "48KHz", nullptr, &source);
+  EXPECT_EQ(surround.Notify(3, 72), 1) << "the source is off: no change";
+  SetSourceState(source.get(), true, 5);
+  EXPECT_EQ(surround.Notify(3, 72), 2);
+  EXPECT_EQ(action->performed.size(), 1u);
+  EXPECT_EQ(surround.host->attached.at(0)->OnCardNotify(surround.card->GetCardId() + 1, 3, 72), 0)
+      << "another card's identity";
+}
+
+TEST(CobranetCard, GeneratorNames) {
+  NotifiedCard cobranet(kAudioCardKind, 2, "COBRANET16");
+  const NameCase kCases[] = {
+      {"Rx", "RxBundle1"},          {"Mac", "MacAddr"},        {"Tx0Status3xyz", "Tx0Status3"},
+      {"Tx2Status1", nullptr},      {"Tx1Status8", nullptr},   {"Tx1Status", nullptr},
+      {"Tx1status7", nullptr},      {"Ux1Status7", nullptr},   {"", nullptr},
+      {"IpAddress", nullptr},
+  };
+  ExpectGeneratorNames(&cobranet, kCases);
+  EXPECT_NE(cobranet.Generator("Tx1Status7").get(), cobranet.Generator("Rx1Status7").get());
+}
+
+TEST(CobranetCard, NotificationsReachTheirGeneratorOnceItWasAskedFor) {
+  struct Case {
+    uint32_t code;
+    const char* generator;
+    const char* source;
+  };
+  const Case kCases[] = {
+      {30, "SysDesc", ""},          {31, "SysName", ""},         {32, "MacAddr", ""},
+      {33, "IpAddr", ""},           {34, "ModeRateCtrl", ""},    {36, "TxBundle2", ""},
+      {37, "Tx0Status0", "Latency"}, {52, "Tx1Status7", "Latency"}, {53, "RxBundle1", ""},
+      {54, "RxBundle2", ""},        {55, "Rx0Status0", "RxValid"}, {70, "Rx1Status7", "RxValid"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    NotifiedCard cobranet(kAudioCardKind, 2, "COBRANET16");
+    EXPECT_EQ(cobranet.Notify(c.code, 0x54001), 0) << "not asked for yet";
+    Ref<IQexEventGenerator> generator = cobranet.Generator(c.generator);
+    Ref<ScriptedAction> action = Watch(generator.get(), c.source);
+    EXPECT_EQ(cobranet.Notify(c.code, 0x54001), 2);
+    EXPECT_EQ(action->performed.size(), 1u);
+    // Each code has a generator of its own, and 71 is past the last.
+    for (uint32_t other : {29u, 71u, c.code - 1, c.code + 1}) {
+      EXPECT_EQ(cobranet.Notify(other, 0x54001), 0) << other;
+    }
+    EXPECT_EQ(action->performed.size(), 1u);
+  }
+}
+
+TEST(GpioCard, PinNames) {
+  NotifiedCard gpio(kGpioCardKind, 8, "GPIO");
+  const NameCase kCases[] = {
+      {"1", "1"},   {"8", "8"},    {" 3", "3"},   {"3x", "3"},   {"+4", "4"},  {"003", "3"},
+      {"0", nullptr}, {"9", nullptr}, {"A", nullptr}, {"10", nullptr}, {"-1", nullptr},
+      {"4294967297", nullptr}, {"", nullptr},
+  };
+  ExpectGeneratorNames(&gpio, kCases);
+  EXPECT_NE(gpio.Generator("1").get(), gpio.Generator("2").get());
+}
+
+TEST(GpioCard, PinCodesWithAndWithoutForce) {
+  NotifiedCard gpio(kGpioCardKind, 9, "GPIO");
+  EXPECT_EQ(gpio.Notify(13, 0x9000), 0) << "pin 4 not asked for yet";
+  Ref<IQexEventGenerator> pin = gpio.Generator("4");
+  Ref<IQexEventSource> source;
+  Ref<ScriptedAction> on = Watch(pin.get(), "ON", nullptr, &source);
+  EXPECT_EQ(gpio.Notify(13, 0x9000), 1) << "the pin is off";
+  SetSourceState(source.get(), true, 5);
+
+  struct Step {
+    uint32_t code;
+    int32_t answer;
+    size_t fired;
+  };
+  const Step kSteps[] = {
+      {13, 2, 1},  // first value
+      {13, 1, 1},  // no edge
+      {23, 2, 2},  // forced
+      {18, 0, 2},  {19, 0, 2}, {12, 0, 2}, {28, 0, 2},
+  };
+  for (const Step& s : kSteps) {
+    SCOPED_TRACE(s.code);
+    EXPECT_EQ(gpio.Notify(s.code, 0x9000), s.answer);
+    EXPECT_EQ(on->performed.size(), s.fired);
+  }
+  ASSERT_EQ(on->performed.size(), 2u);
+  EXPECT_EQ(on->performed[1].b, 1) << "the forced value carries the force";
+}
+
+TEST(AudioCards, PlainCardsTakeNoNotification) {
+  for (const char* text : {"4IN", "8OUT", "4IN4OUT"}) {
+    SCOPED_TRACE(text);
+    NotifiedCard card(kAudioCardKind, 1, text);
+    for (uint32_t code : {1u, 10u, 23u, 30u, 52u}) EXPECT_EQ(card.Notify(code, 72), 0);
   }
 }
 
