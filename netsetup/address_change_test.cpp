@@ -98,6 +98,17 @@ devsim::SimulatedDevice Device(devsim::DeviceKind kind, uint32_t address, const 
   return device;
 }
 
+// A simulator playing `device` alone, started.
+std::unique_ptr<devsim::DeviceSimulator> StartSimulator(const devsim::SimulatedDevice& device) {
+  devsim::SimulatorConfig config;
+  config.bindAddresses = {device.address};
+  config.discoveryPort = 0;
+  config.devices = {device};
+  auto simulator = std::make_unique<devsim::DeviceSimulator>(config);
+  EXPECT_TRUE(simulator->Start());
+  return simulator;
+}
+
 // The user types a host octet and presses "&Change".
 UserScript TypeHostOctet(const char* octet, std::string* seen = nullptr) {
   return [octet, seen](ScriptedDialog& dialog) {
@@ -114,12 +125,7 @@ class AddressChange : public ::testing::Test {
   // Starts the simulator with one device and returns the row the scan
   // would have shown for it.
   DeviceRow Start(const devsim::SimulatedDevice& device, DeviceKind kind, const char* mac) {
-    devsim::SimulatorConfig config;
-    config.bindAddresses = {device.address};
-    config.discoveryPort = 0;
-    config.devices = {device};
-    simulator_ = std::make_unique<devsim::DeviceSimulator>(config);
-    EXPECT_TRUE(simulator_->Start());
+    simulator_ = StartSimulator(device);
     options_.commandPort = options_.loaderPort = simulator_->servicePort(0);
     return DeviceRow{kind, device.address, mac};
   }
@@ -365,17 +371,12 @@ TEST_F(AddressChange, DeviceThatTakesNoConnection) {
 
 TEST(SocketEx, ReceiveOnASilentConnectionGivesUpAfterItsTimeOut) {
   devsim::SimulatedDevice device = Device(devsim::DeviceKind::Qex, Ipv4(127, 0, 0, 11), "00-0A-35-00-00-01");
-  devsim::SimulatorConfig config;
-  config.bindAddresses = {device.address};
-  config.discoveryPort = 0;
-  config.devices = {device};
-  devsim::DeviceSimulator simulator(config);
-  ASSERT_TRUE(simulator.Start());
+  std::unique_ptr<devsim::DeviceSimulator> simulator = StartSimulator(device);
 
   CSocketEx socket(3000);
   EXPECT_EQ(socket.retryCount(), 6);
   ASSERT_TRUE(socket.Create());
-  ASSERT_TRUE(socket.Connect(device.address, simulator.servicePort(0)));
+  ASSERT_TRUE(socket.Connect(device.address, simulator->servicePort(0)));
   uint8_t buffer[8];
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(socket.Receive(buffer), 0);
@@ -431,16 +432,11 @@ TEST(SocketEx, ReadUntilGivesUpOnAPeerThatNeverSendsTheTerminator) {
   // A stream ends the read after the byte bound, long before the time bound.
   devsim::SimulatedDevice device = Device(devsim::DeviceKind::Qex, Ipv4(127, 0, 0, 13), "02-4B-7E-00-00-01");
   device.faults.streamAfterCommands = 0;
-  devsim::SimulatorConfig config;
-  config.bindAddresses = {device.address};
-  config.discoveryPort = 0;
-  config.devices = {device};
-  devsim::DeviceSimulator simulator(config);
-  ASSERT_TRUE(simulator.Start());
+  std::unique_ptr<devsim::DeviceSimulator> simulator = StartSimulator(device);
   {
     CSocketEx socket(3000);
     ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect(device.address, simulator.servicePort(0)));
+    ASSERT_TRUE(socket.Connect(device.address, simulator->servicePort(0)));
     socket.Send(VersionCommand());
     std::array<uint8_t, 50> buffer{};
     auto start = std::chrono::steady_clock::now();
