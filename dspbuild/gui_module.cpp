@@ -62,7 +62,7 @@ int32_t GUIModule::GetLevelMute(int32_t channel, Ref<IUserAccessibleParameter>* 
 bool GUIModule::WriteSetup(ISetupTextWriter* writer) {
   if (!writer->PutText(2, name_.c_str())) return false;
   if (!writer->PutTaggedText('$', label_.c_str())) return false;
-  if (!writer->PutTaggedNumber('A', moduleNumber_)) return false;
+  if (!writer->PutInt('A', moduleNumber_)) return false;
   char type[49];
   if (GetTypeName(type, sizeof type) > 0 && !writer->PutText(0, type)) return false;
   return WriteParameters(writer);

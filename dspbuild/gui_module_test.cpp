@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dspbuild/setup_text_writer.h"
+#include "dspbuild/setup_text_writer_test_double.h"
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
 #include "params/user_accessible_parameter.h"
@@ -197,28 +197,11 @@ TEST(GUIModule, CopyFirstKeyword) {
   }
 }
 
-class RecordingWriter : public RCObjectRootEx<RCObjectSingleThreadModel>, public ISetupTextWriter {
- public:
-  virtual ~RecordingWriter() = default;
-  bool Reserved() override { return true; }
-  bool PutChar(char c) override { return calls.push_back(std::string("char ") + c), true; }
-  bool PutText(int32_t flags, const char* text) override {
-    return calls.push_back("text " + std::to_string(flags) + " " + text), true;
-  }
-  bool PutTaggedText(char tag, const char* text) override {
-    return calls.push_back(std::string("tag ") + tag + " " + text), true;
-  }
-  bool PutTaggedNumber(char tag, int32_t value) override {
-    return calls.push_back(std::string("num ") + tag + " " + std::to_string(value)), true;
-  }
-  std::vector<std::string> calls;
-};
-
 TEST(GUIModule, WriteSetupDefault) {
   Ref<IGUIModule> m = Make("Main", "Hall", 7);
-  RCObject2WithoutDeleting<RecordingWriter> writer;
+  SetupTextRecorder writer;
   EXPECT_TRUE(m->WriteSetup(&writer));
-  EXPECT_EQ(writer.calls, (std::vector<std::string>{"text 2 Main", "tag $ Hall", "num A 7", "text 0 GAIN",
+  EXPECT_EQ(writer.calls, (std::vector<std::string>{"text 2 Main", "tag $ Hall", "int 65 7", "text 0 GAIN",
                                                      "char {", "char }"}));
 }
 

@@ -1,6 +1,7 @@
 #include "dspbuild/param_reference.h"
 
 #include "config/config_text_cursor.h"
+#include "config/last_lookup_error.h"
 
 bool ParseParamReference(const char* text, std::string* module, bool* moduleQuoted,
                          std::string* parameter, bool* parameterQuoted) {
@@ -29,4 +30,11 @@ bool ParseParamReference(const char* text, std::string* module, bool* moduleQuot
   *parameterQuoted = false;
   cursor.GetTrimmedText(parameter);
   return true;
+}
+
+bool ParseTerminalReference(const char* text, std::string* first, bool* firstQuoted,
+                            std::string* second, bool* secondQuoted) {
+  if (ParseParamReference(text, first, firstQuoted, second, secondQuoted)) return true;
+  SetLastLookupError(kLookupOther);
+  return false;
 }

@@ -1,7 +1,33 @@
 #include "dspbuild/quantize_module.h"
 
+#include <new>
+
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/terminal_walk.h"
+#include "params/processing_parameter_set.h"
+
+QuantizeModule::~QuantizeModule() = default;
+
+bool QuantizeModule::AdviseParameterSet(IProcessingParameterSet* set, IParamWriter* listener) {
+  if (!set || !listener || !set->AdviseChange(listener, true)) return false;
+  try {
+    advised_.push_back({set, listener});
+  } catch (const std::bad_alloc&) {
+    set->AdviseChange(listener, false);
+    return false;
+  }
+  return true;
+}
+
+void QuantizeModule::FinalRelease(IQuantizedModule*) { UnadviseAll(); }
+
+void QuantizeModule::UnadviseAll() {
+  // Taken out first: the sets drop the module's own faces, and the list
+  // must not be walked while the module's count moves.
+  std::vector<AdvisedPair> pairs;
+  pairs.swap(advised_);
+  for (AdvisedPair& pair : pairs) pair.set->AdviseChange(pair.listener.get(), false);
+}
 
 bool QuantizeModule::Execute(bool* result) {
   if (result) *result = true;

@@ -10,9 +10,12 @@
 // and an Init of its own starts with QuantizeModule::Init.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "dspbuild/module_root.h"
 #include "framework/update_lists.h"
+#include "params/processing_parameter_set.h"
 
 struct IWorkMemoryAllocator;
 struct IProcTableBuilder;
@@ -30,7 +33,7 @@ class QuantizeModule
  public:
   // The entry joins the quantized-module update list that is current now.
   explicit QuantizeModule(const char* name = "") : Module(name) {}
-  ~QuantizeModule() override = default;
+  ~QuantizeModule() override;
 
   // Makes the (empty) terminal lists that AdoptTerminals fills.
   bool Init(const NullStruct&) { return CreateTerminalLists(); }
@@ -48,6 +51,17 @@ class QuantizeModule
   bool SetMeterInfo(IMeterInfo*) override { return false; }
   bool GetBandCount(int32_t*) override { return false; }
   bool SetLevelMeterInfo(IMeterInfo*) override { return false; }
+
+  // Joins listener to set's listeners and remembers the pair, so that the
+  // module's final release takes it off again; a refused listener is not
+  // remembered. The listener is usually one of the module's own writer
+  // faces, which count on the module: the set then keeps the module alive
+  // until the last outside reference goes.
+  bool AdviseParameterSet(IProcessingParameterSet* set, IParamWriter* listener);
+
+  // The last outside reference went: every remembered listener leaves its
+  // set, which lets go of the module's own writer faces.
+  void FinalRelease(IQuantizedModule* face) override;
 
   // IUpdateListEntry
   bool Execute(bool* result) override;
@@ -68,6 +82,13 @@ class QuantizeModule
   bool BindTerminalWords(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs, IProcTableBuilder* outputs);
 
  private:
+  struct AdvisedPair {
+    Ref<IProcessingParameterSet> set;
+    Ref<IParamWriter> listener;
+  };
+  void UnadviseAll();
+
+  std::vector<AdvisedPair> advised_;
   bool repeatReset_ = true;
   uint32_t repeatCount_ = 0;
   int32_t repeatKey_ = 0;

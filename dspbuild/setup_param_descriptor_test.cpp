@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "config/last_lookup_error.h"
 #include "dspbuild/param_reference.h"
 #include "params/custom_param_parsers.h"
 
@@ -116,6 +117,8 @@ TEST(SetupParamLookups, RowsGroupsAndAlternatives) {
   EXPECT_EQ(form, "");
 }
 
+// Channel, band and tap references split the same way; only their failure
+// is recorded as the lookup error 99.
 TEST(ParseParamReference, SplitsModuleAndParameter) {
   struct Case {
     const char* text;
@@ -139,11 +142,20 @@ TEST(ParseParamReference, SplitsModuleAndParameter) {
     std::string module, param;
     bool mq = false, pq = false;
     EXPECT_EQ(ParseParamReference(c.text, &module, &mq, &param, &pq), c.ok);
+    SetLastLookupError(0);
+    std::string first, second;
+    bool fq = false, sq = false;
+    EXPECT_EQ(ParseTerminalReference(c.text, &first, &fq, &second, &sq), c.ok);
+    EXPECT_EQ(GetLastLookupError(), c.ok ? 0 : kLookupOther);
     if (!c.ok) continue;
     EXPECT_EQ(module, c.module);
     EXPECT_EQ(mq, c.moduleQuoted);
     EXPECT_EQ(param, c.param);
     EXPECT_EQ(pq, c.paramQuoted);
+    EXPECT_EQ(first, c.module);
+    EXPECT_EQ(fq, c.moduleQuoted);
+    EXPECT_EQ(second, c.param);
+    EXPECT_EQ(sq, c.paramQuoted);
   }
 }
 

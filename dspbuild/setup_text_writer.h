@@ -13,5 +13,8 @@ struct ISetupTextWriter : IUnknown {
   // separator.
   virtual bool PutText(int32_t textFlags, const char* text) = 0;
   virtual bool PutTaggedText(char tag, const char* text) = 0;
-  virtual bool PutTaggedNumber(char tag, int32_t value) = 0;
+  // flags pass through as each family gives them (a tag character such as
+  // 'A' for the module number widens into them); their rendering is the
+  // writer's business.
+  virtual bool PutInt(int32_t flags, int32_t value) = 0;
 };

@@ -180,6 +180,27 @@ class RCObject2ExWithoutDeleting final : public T {
   int32_t InternalRelease() override { return T::RootType::InternalRelease(); }
 };
 
+// The counting root of an object embedded in another one (a member writer):
+// its owner ends its life, so AddRef and Release do nothing, and it answers
+// queries for IUnknown only, without counting.
+class RCObjectWithoutDeleting : public IUnknown {
+ public:
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (!(iid == IID_IUnknown)) return E_NOINTERFACE;
+    if (!out) return E_POINTER;
+    *out = static_cast<IUnknown*>(this);
+    return S_OK;
+  }
+  uint32_t AddRef() override { return 0; }
+  uint32_t Release() override { return 0; }
+
+ protected:
+  RCObjectWithoutDeleting() = default;
+  RCObjectWithoutDeleting(const RCObjectWithoutDeleting&) = delete;
+  RCObjectWithoutDeleting& operator=(const RCObjectWithoutDeleting&) = delete;
+  virtual ~RCObjectWithoutDeleting() = default;
+};
+
 // The creator every concrete object is made by. The first reference is taken
 // through the face handed out, Init runs with the setup value, and only an
 // object whose Init succeeded reaches *out; otherwise that reference is
