@@ -82,17 +82,7 @@ class Totalizer {
     return true;
   }
 
-  // The next step above the current target; false once the last was tried.
-  bool RaiseTarget() {
-    for (uint32_t step : kDspLoadSteps) {
-      if (step > target_) {
-        target_ = step;
-        return true;
-      }
-    }
-    target_ = kDspLimits.time;
-    return false;
-  }
+  bool RaiseTarget() { return RaiseDspLoadTarget(&target_); }
 
   const std::vector<TotalizerSpan>& Spans() const { return spans_; }
   std::span<IQuantizedModule* const> Modules() const { return modules_; }
@@ -479,4 +469,15 @@ bool DistributeOverDsps(int32_t dspCount, std::span<IQuantizedModule* const> sor
   out->totals = totals;
   out->capacity = capacity;
   return true;
+}
+
+bool RaiseDspLoadTarget(uint32_t* target) {
+  for (uint32_t step : kDspLoadSteps) {
+    if (step > *target) {
+      *target = step;
+      return true;
+    }
+  }
+  *target = kDspLimits.time;
+  return false;
 }

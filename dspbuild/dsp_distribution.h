@@ -26,3 +26,7 @@ struct DspDistribution {
 // dspCount from 1 to kMaxDspCount. A design that does not fit is no
 // failure: its totals then exceed the capacity.
 bool DistributeOverDsps(int32_t dspCount, std::span<IQuantizedModule* const> sorted, DspDistribution* out);
+
+// Raises a DSP's processing-time target to the first load step strictly
+// above it; false, with the target at the DSP's limit, once none is left.
+bool RaiseDspLoadTarget(uint32_t* target);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dspbuild/setup_text_writer.h"
+#include "config/block_pool.h"
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
 #include "control/grouping_interfaces.h"
@@ -15,6 +16,10 @@ class MirelCustomEntry : public RCObjectRootEx<RCObjectSingleThreadModel>, publi
  public:
   explicit MirelCustomEntry(GUIModule* module) : module_(static_cast<IGUIModule*>(module)) {}
   virtual ~MirelCustomEntry() = default;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
+
   int32_t GetLabel(char* buffer, int32_t size) override { return Module()->GetDisplayName(buffer, size); }
   int32_t GetLevelMute(uint32_t channel, Ref<IUserAccessibleParameter>* level,
                        Ref<IUserAccessibleParameter>* mute) override {
@@ -25,6 +30,14 @@ class MirelCustomEntry : public RCObjectRootEx<RCObjectSingleThreadModel>, publi
   GUIModule* Module() { return static_cast<GUIModule*>(module_.get()); }
   Ref<IGUIModule> module_;
 };
+
+using MirelCustomEntryObject = RCObject2<MirelCustomEntry>;
+
+// Panels make and drop entries as they are opened and closed.
+constinit BlockPool<sizeof(MirelCustomEntryObject)> g_customEntryPool;
+
+void* MirelCustomEntry::operator new(std::size_t size) { return g_customEntryPool.Allocate(size); }
+void MirelCustomEntry::operator delete(void* block, std::size_t size) { g_customEntryPool.Free(block, size); }
 
 }  // namespace
 
@@ -78,7 +91,7 @@ bool GUIModule::CreateGroupingInfos(int32_t, int32_t, const ConfigTextCursor&, R
 }
 
 bool GUIModule::CreateCustomEntry(const ConfigTextCursor&, Ref<IMirelCustomEntry>* out) {
-  return CreateObject<RCObject2<MirelCustomEntry>>(NullStruct{}, out, this);
+  return CreateObject<MirelCustomEntryObject>(NullStruct{}, out, this);
 }
 
 bool GUIModule::MakeName(const char* suffix, Ref<IName2>* out) {

@@ -133,6 +133,14 @@ TEST(GUIModule, FindTerminalPrefersInputsAndAdoptTakesAll) {
   Ref<IUnknown> found;
   ASSERT_TRUE(m->FindTerminal("A1", &found));
   EXPECT_EQ(static_cast<ITerminal*>(found.get())->IsOutput(), 0);
+  // The name finds the input; asked for an output, that input fails.
+  Ref<IOutputTerminal> output;
+  EXPECT_FALSE(Impl(m)->FindOutputTerminal("A1", &output));
+  EXPECT_FALSE(FindOutputTerminalOf(m.get(), "A1", &output));
+  EXPECT_TRUE(Impl(m)->FindOutputTerminal("B1", &output));
+  Ref<IInputTerminal> input;
+  EXPECT_TRUE(Impl(m)->FindInputTerminal("A1", &input));
+  EXPECT_FALSE(Impl(m)->FindInputTerminal("B1", &input));
 
   Ref<IGUIModule> from = Make("from", "", -1);
   Ref<IGUIModule> to = Make("to", "", -1);
@@ -177,6 +185,13 @@ TEST(GUIModule, LevelMuteAndCustomEntry) {
   char label[8];
   EXPECT_EQ(entry->GetLabel(label, sizeof label), 4);
   EXPECT_STREQ(label, "Desk");
+
+  // Entries are recycled through their pool: a released entry's block is
+  // the next one handed out.
+  const void* block = entry.get();
+  entry = nullptr;
+  ASSERT_TRUE(m->CreateCustomEntry(ConfigTextCursor("", true), &entry));
+  EXPECT_EQ(static_cast<const void*>(entry.get()), block);
 }
 
 TEST(GUIModule, CopyFirstKeyword) {

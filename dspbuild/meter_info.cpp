@@ -1,5 +1,6 @@
 #include "dspbuild/meter_info.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,13 +15,28 @@ void PutWord(std::vector<uint8_t>& table, size_t offset, uint32_t word) {
   for (int i = 0; i < 4; ++i) table[offset + i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
+// Reads a meter through scratch (sized for whatever it now reports) and copies
+// at most the words counted when it was added into dest; answers how many.
+// The space behind dest was sized from that count, so a meter that grew must
+// not write more.
+int32_t ReadCounted(IMeterInfo* info, int32_t counted, std::vector<uint8_t>& scratch, uint8_t* dest) {
+  const int32_t now = info->GetWordCount();
+  const size_t need = 4 * static_cast<size_t>(std::max({now, counted, 0}));
+  if (scratch.size() < need) scratch.resize(need);
+  int32_t n = info->ReadWords(scratch.data());
+  n = std::clamp(n, 0, std::max(counted, 0));
+  std::memcpy(dest, scratch.data(), 4 * static_cast<size_t>(n));
+  return n;
+}
+
 class MeterInfoGroup : public RCObjectRootEx<RCObjectSingleThreadModel>,
                        public InterfaceImpl<IMeterInfoGroup, IMeterInfo> {
  public:
   bool Add(IMeterInfo* member) override {
     if (!member) return false;
-    members_.emplace_back(member);
-    total_ += member->GetWordCount();
+    const int32_t words = std::max(member->GetWordCount(), 0);
+    members_.push_back({member, words});
+    total_ += words;
     return true;
   }
   bool GetMeterInfo(Ref<IMeterInfo>* out) override {
@@ -29,14 +45,25 @@ class MeterInfoGroup : public RCObjectRootEx<RCObjectSingleThreadModel>,
   }
   int32_t GetWordCount() override { return total_; }
   uint8_t GetType() override { return 0; }
+  // Each member keeps the place its count at adding gave it; words a member
+  // could not read are zero.
   int32_t ReadWords(void* buffer) override {
     auto* position = static_cast<uint8_t*>(buffer);
-    for (auto& member : members_) position += 4 * static_cast<size_t>(member->ReadWords(position));
+    for (Member& member : members_) {
+      const int32_t n = ReadCounted(member.info.get(), member.words, scratch_, position);
+      std::memset(position + 4 * n, 0, 4 * static_cast<size_t>(member.words - n));
+      position += 4 * static_cast<size_t>(member.words);
+    }
     return total_;
   }
 
  private:
-  std::vector<Ref<IMeterInfo>> members_;
+  struct Member {
+    Ref<IMeterInfo> info;
+    int32_t words;
+  };
+  std::vector<Member> members_;
+  std::vector<uint8_t> scratch_;
   int32_t total_ = 0;
 };
 
@@ -49,7 +76,7 @@ class MeterInfoBuilder : public RCObjectRootEx<RCObjectSingleThreadModel>, publi
     entries_.push_back({moduleNumber, info});
     // The size of an entry is fixed when it is added; a meter that later
     // reports more words would overrun the table, so reads are capped to it.
-    entries_.back().words = info->GetWordCount();
+    entries_.back().words = std::max(info->GetWordCount(), 0);
     size_ += 4 * (entries_.back().words + 1);
   }
 
@@ -67,14 +94,7 @@ class MeterInfoBuilder : public RCObjectRootEx<RCObjectSingleThreadModel>, publi
     }
     size_t position = kMeterTableHeaderSize;
     for (Entry& entry : entries_) {
-      int32_t now = entry.info->GetWordCount();
-      // Sized once per meter size; repeated builds reuse it.
-      if (scratch_.size() < 4 * static_cast<size_t>(now > entry.words ? now : entry.words))
-        scratch_.resize(4 * static_cast<size_t>(now > entry.words ? now : entry.words));
-      int32_t n = entry.info->ReadWords(scratch_.data());
-      if (n < 0) n = 0;
-      if (n > entry.words) n = entry.words;
-      std::memcpy(table_.data() + position + 4, scratch_.data(), 4 * static_cast<size_t>(n));
+      const int32_t n = ReadCounted(entry.info.get(), entry.words, scratch_, table_.data() + position + 4);
       PutWord(table_, position,
               static_cast<uint32_t>(entry.moduleNumber) << 16 | static_cast<uint32_t>(n & 0xFF) << 8 |
                   entry.info->GetType());

@@ -155,4 +155,24 @@ TEST(MeterInfo, GroupConcatenatesItsMembers) {
   EXPECT_EQ(words[4], 0x202u);
 }
 
+TEST(MeterInfo, GroupMembersKeepTheWordsCountedWhenAdded) {
+  Ref<IMeterInfoGroup> group;
+  ASSERT_TRUE(CreateMeterInfoGroup(&group));
+  Ref<IMeterInfo> grows = Meter(2, 0, 0x100);
+  Ref<IMeterInfo> fails = Meter(2, 0, 0x200);
+  Ref<IMeterInfo> last = Meter(1, 0, 0x300);
+  group->Add(grows.get());
+  group->Add(fails.get());
+  group->Add(last.get());
+  static_cast<CountingMeter*>(grows.get())->words_ = 40;
+  static_cast<CountingMeter*>(fails.get())->words_ = 0;  // reads nothing now
+  Ref<IMeterInfo> info;
+  ASSERT_TRUE(group->GetMeterInfo(&info));
+  EXPECT_EQ(info->GetWordCount(), 5);
+  uint32_t words[6] = {9, 9, 9, 9, 9, 0xAAAA};
+  EXPECT_EQ(info->ReadWords(words), 5);
+  const uint32_t expected[6] = {0x100, 0x101, 0, 0, 0x300, 0xAAAA};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(words[i], expected[i]) << "word " << i;
+}
+
 }  // namespace

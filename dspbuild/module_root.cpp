@@ -23,6 +23,16 @@ bool FindIn(IEnumXXX<T>* list, const char* name, Ref<T>* out) {
   return false;
 }
 
+// A terminal found by name, taken only when it has the face asked for: a
+// name is looked up once, so an input shadows an output of the same name.
+template <class I>
+bool TerminalFace(IUnknown* found, const IID& iid, Ref<I>* out) {
+  void* face = nullptr;
+  if (!found || found->QueryInterface(iid, &face) != S_OK) return false;
+  out->Attach(static_cast<I*>(face));
+  return true;
+}
+
 template <class T>
 bool At(IEnumXXX<T>* list, int32_t index, Ref<T>* out) {
   if (!list || index < 0) return false;
@@ -105,11 +115,13 @@ bool ModuleRoot::FindTerminalByName(const char* name, Ref<IUnknown>* out) {
 }
 
 bool ModuleRoot::FindInputTerminal(const char* name, Ref<IInputTerminal>* out) {
-  return FindIn(inputEnum_.get(), name, out);
+  Ref<IUnknown> found;
+  return FindTerminalByName(name, &found) && TerminalFace(found.get(), IID_IInputTerminal, out);
 }
 
 bool ModuleRoot::FindOutputTerminal(const char* name, Ref<IOutputTerminal>* out) {
-  return FindIn(outputEnum_.get(), name, out);
+  Ref<IUnknown> found;
+  return FindTerminalByName(name, &found) && TerminalFace(found.get(), IID_IOutputTerminal, out);
 }
 
 bool ModuleRoot::CloneInputEnum(Ref<IEnumInputTerminal>* out) {
@@ -179,20 +191,12 @@ void ModuleRoot::DumpTerminals(const char* title, bool inputs, bool outputs) {
 
 bool FindInputTerminalOf(IModuleBase* module, const char* name, Ref<IInputTerminal>* out) {
   Ref<IUnknown> found;
-  if (!module || !module->FindTerminal(name, &found) || !found) return false;
-  void* face = nullptr;
-  if (found->QueryInterface(IID_IInputTerminal, &face) != S_OK) return false;
-  out->Attach(static_cast<IInputTerminal*>(face));
-  return true;
+  return module && module->FindTerminal(name, &found) && TerminalFace(found.get(), IID_IInputTerminal, out);
 }
 
 bool FindOutputTerminalOf(IModuleBase* module, const char* name, Ref<IOutputTerminal>* out) {
   Ref<IUnknown> found;
-  if (!module || !module->FindTerminal(name, &found) || !found) return false;
-  void* face = nullptr;
-  if (found->QueryInterface(IID_IOutputTerminal, &face) != S_OK) return false;
-  out->Attach(static_cast<IOutputTerminal*>(face));
-  return true;
+  return module && module->FindTerminal(name, &found) && TerminalFace(found.get(), IID_IOutputTerminal, out);
 }
 
 bool GetInputSource(IModuleBase* module, const char* inputName, Ref<IOutputTerminal>* out) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dspbuild/dsp_distribution.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/procedure_object.h"
 #include "config/log_capture.h"
@@ -142,6 +143,25 @@ TEST(Optimizer, FiguresAboveTheLimitsShowAboveTheCapacity) {
     Result r = RunOptimizer(design, c.dsps);
     ASSERT_TRUE(r.ok);
     ExpectFigures(r.totals, c.totals);
+  }
+}
+
+// The first target is the step strictly above the average; at or past the
+// DSP's limit there is no step left.
+TEST(Optimizer, LoadTargetSteps) {
+  struct Case {
+    uint32_t from;
+    uint32_t to;
+    bool raised;
+  } cases[] = {
+      {0, 16120, true},     {16119, 16120, true}, {16120, 17127, true}, {17127, 18135, true},
+      {19142, 20150, true}, {20149, 20150, true}, {20150, 20150, false}, {90000, 20150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    uint32_t target = c.from;
+    EXPECT_EQ(RaiseDspLoadTarget(&target), c.raised);
+    EXPECT_EQ(target, c.to);
   }
 }
 

@@ -7,15 +7,27 @@
 
 #include "framework/rc_object.h"
 
+struct IDspMemoryAccess;
+struct IWorkMemoryAllocator;
+
+// DSP words through which the host and the DSP hand the table over.
+inline constexpr uint32_t ActiveTableWord = 0x28570;   // written: the table to run
+inline constexpr uint32_t RunningTableWord = 0x28574;  // read: the table running
+inline constexpr uint32_t NullTableAddress = 0x2467C;  // the DSP's empty table
+// The last word of every laid-out table.
+inline constexpr uint32_t ProcTableEndWord = 0x10290;
+
 struct IProcTableWriter : IUnknown {
-  // Into both banks; answers the number of bytes written.
+  // Into both banks; answers the number of bytes written (0 when refused).
   virtual int32_t Write(int32_t offset, const void* data, int32_t size) = 0;
   // As Write, and makes the next update of each bank write these bytes again.
   virtual int32_t WriteForced(int32_t offset, const void* data, int32_t size) = 0;
   // Into each bank the 32-bit value relative + that bank's base address;
   // answers 4.
   virtual int32_t WriteAddress(int32_t offset, int32_t relative) = 0;
+  // From the bank being edited.
   virtual void Read(int32_t offset, void* buffer, int32_t size) = 0;
+  // From DSP memory, in the bank the DSP runs; false before the first swap.
   virtual bool ReadLive(int32_t offset, void* buffer, int32_t size) = 0;
 };
 
@@ -44,3 +56,19 @@ struct IProcTableBuilder : IUnknown {
   // A child chunk whose base address each bank keeps at offset.
   virtual bool CreateChild(int32_t offset, Ref<IProcTableAllocator>* out) = 0;
 };
+
+// One DSP's program: built in host memory, laid out once in work memory and
+// then kept current in DSP memory bank by bank.
+struct IProcTable : IUnknown {
+  virtual bool AttachMemory(IDspMemoryAccess* access) = 0;
+  // Appends the end word and gives every chunk's banks their DSP addresses.
+  virtual bool Concretise(IWorkMemoryAllocator* work) = 0;
+  // Points the DSP at its empty table; true even when it is slow to follow.
+  virtual bool SwitchToNullTable() = 0;
+  // Sends the bank being edited and makes it the running one; false while
+  // the DSP has not taken up the previous switch.
+  virtual bool Swap() = 0;
+};
+
+// A new table and its root chunk's allocator.
+bool CreateProcTable(Ref<IProcTable>* table, Ref<IProcTableAllocator>* rootAllocator);

@@ -44,7 +44,10 @@ bool ParseWithParser(ICustomParamParser* parser, int32_t valueType, const std::s
       int32_t code = 0;
       if (!parser->GetTypedParser(kCppKindOnOff, &typed) || !typed) return false;
       if (!static_cast<ICPPOnOff*>(typed.get())->Parse(text.c_str(), -1, &code)) return false;
-      Store(values, offset, static_cast<uint8_t>(code != 0 ? 1 : 0));
+      // Parsers answer 0 for their on form; the byte holds 1 for on, as when
+      // the word is read without a parser, and as the families' own readers
+      // store it (an inverting parser thus fills a mute byte).
+      Store(values, offset, static_cast<uint8_t>(code == 0 ? 1 : 0));
       return true;
     }
     default:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 
 #include "config/last_lookup_error.h"
 #include "dspbuild/param_reference.h"
@@ -65,13 +66,13 @@ TEST(ParseSetupParameters, SkippedEntriesParsersAndOptionalTrailingField) {
     int32_t c;
   };
   const Case cases[] = {
-      // The time parser reads milliseconds; the on/off parser's code 1 (off)
-      // is stored as a non-zero byte.
-      {"12.5, OFF, 3", true, 0.0125f, 1, 3},
-      {"12.5, OFF, 3,", true, 0.0125f, 1, 3},
-      {"12.5", true, 0.0125f, 1, 7},
-      {"12.5, , 2", true, 0.0125f, 1, 2},
-      {"12.5, ON", true, 0.0125f, 0, 7},
+      // The time parser reads milliseconds; through the on/off parser OFF is
+      // stored as 0 and ON as 1, as without a parser.
+      {"12.5, OFF, 3", true, 0.0125f, 0, 3},
+      {"12.5, OFF, 3,", true, 0.0125f, 0, 3},
+      {"12.5", true, 0.0125f, 0, 7},
+      {"12.5, , 2", true, 0.0125f, 0, 2},
+      {"12.5, ON", true, 0.0125f, 1, 7},
       {", OFF", false, -1, 9, -1},
       {"12.5, XYZ", false, 0.0125f, 9, -1},
   };
@@ -82,6 +83,45 @@ TEST(ParseSetupParameters, SkippedEntriesParsersAndOptionalTrailingField) {
     EXPECT_FLOAT_EQ(v.a, c.a);
     EXPECT_EQ(v.b, c.b);
     EXPECT_EQ(v.c, c.c);
+  }
+}
+
+// Every on/off parser's first form (its code 0) is the byte 1, so that a
+// byte means the same whichever way its field was read.
+TEST(ParseSetupParameters, OnOffParsersStoreTheirOnFormAsOne) {
+  struct Case {
+    CustomParamParserIndex parser;
+    const char* text;
+    uint8_t stored;
+  };
+  const Case cases[] = {
+      {kCppSelectOnOff, "ON", 1},    {kCppSelectOnOff, "F", 0},     {kCppSelectOnOff, "T", 0},
+      {kCppOppositeOnOff, "O", 0},   {kCppOppositeOnOff, "F", 1},   {kCppOppositeOnOff, "T", 0},
+      {kCppInputTypeSel, "Mic", 1},  {kCppInputTypeSel, "Line", 0}, {kCppFastSlow, "Fast", 1},
+      {kCppFastSlow, "S", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.parser) + " " + c.text);
+    const SetupParamDescriptor table[] = {
+        {"1\nSwitch", 0, 0, kValueOnOff, offsetof(Values, b), CustomParamParserTable[c.parser], nullptr, 0},
+    };
+    Values v;
+    ASSERT_TRUE(ParseSetupParameters(ConfigTextCursor(c.text, true), table, 1, &v));
+    EXPECT_EQ(v.b, c.stored);
+  }
+}
+
+TEST(ParseSetupParameters, AParserEntryAtTheEndNeedsADefault) {
+  const SetupParamDescriptor table[] = {
+      {"1\nLevel", 0, 0, kValueAnalog, offsetof(Values, a), nullptr, nullptr, kParamSeparatorFollows},
+      {"2\nTime", 0, 1, kValueAnalog, offsetof(Values, c), CustomParamParserTable[kCppTime], nullptr, 0},
+  };
+  for (const char* text : {"1.5", "1.5,", "1.5, "}) {
+    SCOPED_TRACE(text);
+    Values v;
+    EXPECT_FALSE(ParseSetupParameters(ConfigTextCursor(text, true), table, 2, &v));
+    EXPECT_EQ(v.a, 1.5f);
+    EXPECT_EQ(v.c, -1) << "nothing read for the entry";
   }
 }
 
