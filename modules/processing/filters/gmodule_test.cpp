@@ -13,6 +13,7 @@
 #include "control/action_macro.h"
 #include "control/message_formatter.h"
 #include "dspbuild/module_factory.h"
+#include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
@@ -26,19 +27,6 @@ const char* const kTwoBands = "{2}: {1000, 1.0, 0, -12, B, OFF}: {5000, 0.7, -3,
 const char* const kThreeBands =
     "{3}: {100, 1.0, 0, -12, LS, OFF}: {1000, 2.0, 6, -12, B, OFF}: {8000, 0.7, -3, -6, HS, ON}";
 const char* const kTwoActiveBands = "{2}: {1000, 1.0, 0, -12, B, OFF}: {5000, 0.7, -3, -6, HS, OFF}";
-
-struct FakeSetup : RCObjectRootEx<RCObjectSingleThreadModel>, IModuleSetup {
-  bool GetSpeakerEQSetup(Ref<ISpeakerEQParamSet>*) override { return false; }
-  bool GetCard(uint32_t, Ref<IIOCard>*) override { return false; }
-  bool GetCardInSlot(int32_t, Ref<IIOCard>*) override { return false; }
-  bool GetGpioByIndex(uint32_t, Ref<IUnknown>*) override { return false; }
-  bool GetGpioInSlot(int32_t, Ref<IUnknown>*) override { return false; }
-  int32_t GetUnitId() override { return 160; }
-  bool RegisterModuleLabel(const char*, IUnknown*) override { return true; }
-  bool IsHighQ() override { return highQ; }
-  bool GetGlobalChannelMapper(Ref<IGlobalChannelMapper>*) override { return false; }
-  bool highQ = true;
-};
 
 struct Helper : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
   bool AddQuantizedModule(IQuantizedModule* module) override {
@@ -55,7 +43,8 @@ struct Made {
 };
 
 bool Make(const char* text, Made* out, const char* name = "EQ") {
-  RCObject2WithoutDeleting<FakeSetup> setup;
+  FakeModuleSetup setup;
+  setup.highQ = true;
   ConfigTextCursor cursor(text, true);
   return Filters::CreateGModule(name, "", 3, &cursor, &setup, &out->setupAction, &out->module);
 }
@@ -341,7 +330,7 @@ TEST(ParamEQModule, WrittenBackItReadsTheSame) {
 TEST(ParamEQModule, FactoryKnowsBothTypeWords) {
   for (const char* word : {"PARAMEQ", "PEQ"}) {
     SCOPED_TRACE(word);
-    RCObject2WithoutDeleting<FakeSetup> setup;
+    FakeModuleSetup setup;
     std::string rest = std::string(word) + " " + kTwoBands;
     Ref<IAction> action;
     Ref<IGUIModule> module;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,26 @@ float FloatAt(const FakeTable& table, size_t chunk, int32_t offset) {
   std::memcpy(&f, &word, 4);
   return f;
 }
+
+// The procedure object a builder of the variant makes of the modules, with
+// its figures taken as the optimizer takes them right after Build.
+Ref<IProcedureObj> BuildObject(bool highQ, std::initializer_list<BandModule*> modules) {
+  Ref<IProcObjBuilder> builder;
+  Ref<IProcedureObj> object;
+  EXPECT_TRUE(Filters::CreateProcObjBuilder(highQ, &builder));
+  for (BandModule* module : modules) EXPECT_TRUE(builder->AddModule(module));
+  EXPECT_TRUE(builder->Build(&object));
+  if (object) ObjectFigures(object.get());
+  return object;
+}
+
+// A table and work memory to allocate into.
+struct Target {
+  Target() { EXPECT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work)); }
+  bool Allocate(IProcedureObj* object) { return object->Allocate(table.Root(), work.get(), nullptr); }
+  FakeTable table;
+  Ref<FakeWorkMemory> work;
+};
 
 TEST(IirFilterBuilder, FiguresOfBothVariantsCountTheModulesGiven) {
   struct Case {
@@ -212,18 +233,11 @@ TEST(IirFilterProcedure, BlockOfTwoUnconnectedMembers) {
   BandModule* b = MakeFilter("B", 5, &keep);
   for (bool highQ : {true, false}) {
     SCOPED_TRACE(highQ ? "HIGH_Q" : "MIN_RESOURCES");
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(Filters::CreateProcObjBuilder(highQ, &builder));
-    ASSERT_TRUE(builder->AddModule(a));
-    ASSERT_TRUE(builder->AddModule(b));
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    ObjectFigures(object.get());
-
-    FakeTable table;
-    Ref<FakeWorkMemory> work;
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+    Ref<IProcedureObj> object = BuildObject(highQ, {a, b});
+    ASSERT_TRUE(object);
+    Target target;
+    ASSERT_TRUE(target.Allocate(object.get()));
+    const FakeTable& table = target.table;
     EXPECT_FALSE(table.Overran());
 
     // Main block, coefficient chunk, member table.
@@ -233,7 +247,7 @@ TEST(IirFilterProcedure, BlockOfTwoUnconnectedMembers) {
     EXPECT_EQ(table.ChunkSize(2), 24u);
     EXPECT_EQ(table.ChildOffset(1), 4);
     EXPECT_EQ(table.ChildOffset(2), 16);
-    EXPECT_EQ(work->next - 0x2A000, 120u);
+    EXPECT_EQ(target.work->next - 0x2A000, 120u);
 
     EXPECT_EQ(table.Word(0, 0), highQ ? 0x16E40u : 0x16860u);
     EXPECT_EQ(table.Word(0, 8), 0x2A000u);
@@ -270,17 +284,11 @@ TEST(IirFilterProcedure, FillerWritesSilenceIntoItsSlot) {
   BandModule* first = MakeFilter("First", 5, &keep);
   BandModule* second = MakeFilter("Second", 5, &keep);
   ASSERT_TRUE(ConnectTerminals(first, "B1", second, "A1"));
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(Filters::CreateProcObjBuilder(false, &builder));
-  ASSERT_TRUE(builder->AddModule(first));
-  ASSERT_TRUE(builder->AddModule(second));
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(builder->Build(&object));
-  ObjectFigures(object.get());
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
-  ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-  ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+  Ref<IProcedureObj> object = BuildObject(false, {first, second});
+  ASSERT_TRUE(object);
+  Target target;
+  ASSERT_TRUE(target.Allocate(object.get()));
+  const FakeTable& table = target.table;
   EXPECT_FALSE(table.Overran());
   // n = 3, B = 12: the filler is member 1 with 2 bands after First's 5.
   EXPECT_EQ(table.ChunkSize(0), 56u);
@@ -314,19 +322,13 @@ TEST(IirFilterProcedure, AllocateFailuresAreLogged) {
     std::vector<Ref<IQuantizedModule>> keep;
     BandModule* module = MakeFilter("F", 4, &keep);
     module->brokenTerminals = c.brokenTerminals;
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(Filters::CreateProcObjBuilder(true, &builder));
-    ASSERT_TRUE(builder->AddModule(module));
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    ObjectFigures(object.get());
-    FakeTable table;
-    if (c.refuseTable) table.Refuse();
-    Ref<FakeWorkMemory> work;
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    work->refuse = c.refuseWork;
+    Ref<IProcedureObj> object = BuildObject(true, {module});
+    ASSERT_TRUE(object);
+    Target target;
+    if (c.refuseTable) target.table.Refuse();
+    target.work->refuse = c.refuseWork;
     LogCapture log;
-    EXPECT_FALSE(object->Allocate(table.Root(), work.get(), nullptr));
+    EXPECT_FALSE(target.Allocate(object.get()));
     EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
   }
 }
