@@ -1,6 +1,7 @@
 #include "dspbuild/module_factory_tables.h"
 
 #include "config/keyword_match.h"
+#include "modules/processing/filters/filters.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -27,7 +28,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"CROSSOVER3", nullptr},
     {"CROSSOVER4", nullptr},
     {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
-    {"PARAMEQ\nPEQ", nullptr},
+    {"PARAMEQ\nPEQ", Filters::CreateGModule},
     {"GEQ\nGRAPHIC_EQ", nullptr},
     {"MATRIX\nMATRIXMIXER", nullptr},
     {"MATRIXHS\nMATRIXMIXERHS", nullptr},
