@@ -62,6 +62,9 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
   bool CreateCustomEntry(const ConfigTextCursor& text, Ref<IMirelCustomEntry>* out) override;
 
   bool IsHighQ() const { return highQ_; }
+  // Gives the module's terminals to its DSP module and registers that with
+  // the build.
+  bool HandOverTo(IQuantizedModule* module, IQuantizeHelper* helper);
   bool GetNameObject(Ref<IName2>* out);
   bool CreateChildName(const char* suffix, Ref<IName2>* out);
 

@@ -15,6 +15,7 @@
 #include "control/bulk_setup_action.h"
 #include "dspbuild/param_reference.h"
 #include "dspbuild/setup_text_writer.h"
+#include "modules/processing/parameter_text.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/matrix/qmodule.h"
 #include "params/custom_param_parsers.h"
@@ -30,18 +31,6 @@ constexpr int32_t kCountFlags = 20;
 // The parameter names' first parts.
 constexpr int32_t kSwitchGroup = 1;
 constexpr int32_t kLevelGroup = 2;
-
-// count items, each read by item(k), with one punctuation character between
-// two of them; text after the last is left.
-template <class ReadItem>
-bool ReadItems(ConfigTextCursor* group, int32_t count, ReadItem item) {
-  for (int32_t k = 0; k < count; ++k) {
-    if (!item(k)) return false;
-    char separator = 0;
-    if (k + 1 < count && !group->ReadPunct(&separator)) return false;
-  }
-  return true;
-}
 
 // The crosspoint switch words: "O" and "T" pass, "F" is off.
 bool ReadSwitch(ConfigTextCursor* group, uint8_t* mute) {
@@ -74,11 +63,11 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
   out->inputs = out->outputs = n;
 
   if (!text.ReadPunct(&separator) || !text.ReadGroup(&opening, &group)) return false;
-  if (!ReadItems(&group, n * n, [&](int32_t k) { return ReadSwitch(&group, &out->mute[k / n][k % n]); })) {
+  if (!ReadSeparatedItems(&group, n * n, [&](int32_t k) { return ReadSwitch(&group, &out->mute[k / n][k % n]); })) {
     return false;
   }
   if (!text.ReadPunct(&separator) || !text.ReadGroup(&opening, &group)) return false;
-  return ReadItems(&group, n * n, [&](int32_t k) { return group.ReadFloat(&out->level[k / n][k % n]); });
+  return ReadSeparatedItems(&group, n * n, [&](int32_t k) { return group.ReadFloat(&out->level[k / n][k % n]); });
 }
 
 bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAction) {
@@ -132,8 +121,7 @@ int32_t GModule::GetGroupingType() { return crosspoints_->GetGroupingType(); }
 bool GModule::Quantize(IQuantizeHelper* helper) {
   Ref<IQuantizedModule> module;
   if (!CreateQModule(GetName(), crosspoints_.get(), &module)) return false;
-  if (module->AdoptTerminals(this) == 0) return false;
-  return helper->AddQuantizedModule(module.get());
+  return HandOverTo(module.get(), helper);
 }
 
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>*, Ref<IUserAccessibleParameter>* uap) {

@@ -15,6 +15,7 @@
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "modules/processing/family_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 #include "params/uap_accessors.h"
 
@@ -36,14 +37,6 @@ std::string Square(int32_t n, const char* switchWord = "O", const char* level = 
   return text;
 }
 
-struct Helper : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
-  bool AddQuantizedModule(IQuantizedModule* module) override {
-    modules.emplace_back(module);
-    return true;
-  }
-  std::vector<Ref<IQuantizedModule>> modules;
-};
-
 struct Made {
   Ref<IGUIModule> module;
   Ref<IAction> setupAction;
@@ -54,15 +47,6 @@ bool Make(const std::string& text, Made* out, const char* name = "Mat") {
   FakeModuleSetup setup;
   ConfigTextCursor cursor(text.c_str(), true);
   return MatrixHS::CreateModule(name, "", 4, &cursor, &setup, &out->setupAction, &out->module);
-}
-
-// The value text of a parameter, "" when it is not found.
-std::string ValueText(IGUIModule* module, const char* path) {
-  Ref<IUserAccessibleParameter> uap;
-  if (!module->FindParameter(path, nullptr, &uap)) return "";
-  RCObject2WithoutDeleting<TmpMsgBufImpl> buffer(100);
-  if (!uap->WriteText(false, &buffer)) return "";
-  return buffer.GetText();
 }
 
 TEST(MatrixHSText, StatementsAcceptedAndRefused) {
@@ -109,7 +93,7 @@ TEST(MatrixHSModule, CrosspointsOfTheExample) {
       {"1>1", "Mat>1>1=O;"},    {"1>2", "Mat>1>2=F;"},    {"1>3", "Mat>1>3=O;"},    {"1>4", "Mat>1>4=O;"},
       {"2>1", "Mat>2>1=0.0;"},  {"2>2", "Mat>2>2=-6.0;"}, {"2>3", "Mat>2>3=-3.5;"}, {"2>4", "Mat>2>4=0.0;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ValueText(m.module.get(), c.path), c.text) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ParameterText(m.module.get(), c.path), c.text) << c.path;
 
   // Input 1 into output 2 is switched off: its gain set's mute is on.
   Ref<IUserAccessibleParameter> uap;
@@ -121,7 +105,7 @@ TEST(MatrixHSModule, CrosspointsOfTheExample) {
   // "T" passes like "O".
   Made toggled;
   ASSERT_TRUE(Make("{1}:{T}:{-1}", &toggled));
-  EXPECT_EQ(ValueText(toggled.module.get(), "1>1"), "Mat>1>1=O;");
+  EXPECT_EQ(ParameterText(toggled.module.get(), "1>1"), "Mat>1>1=O;");
 
   EXPECT_EQ(m.g()->GetGroupingType(), ((32 * 2 + 2) << 16) | 11);
   const char* level = nullptr;
@@ -211,18 +195,6 @@ TEST(MatrixHSModule, BulkSetupTextsOfTheModulesSize) {
   }
 }
 
-// Renders the write-back calls as design text: the count closes its group
-// and is followed by a separator.
-std::string Render(const std::vector<std::string>& calls) {
-  std::string text;
-  for (const std::string& call : calls) {
-    if (call.rfind("char ", 0) == 0) text += call.substr(5);
-    if (call.rfind("int 20 ", 0) == 0) text += call.substr(7) + "}:";
-    if (call.rfind("text 0 ", 0) == 0) text += call.substr(7);
-  }
-  return text;
-}
-
 TEST(MatrixHSModule, WrittenBackItReadsTheSame) {
   Made m;
   ASSERT_TRUE(Make("{2}:{O,F,T,F}:{0.0,-6.0,-3.5,-60.0}", &m));
@@ -234,11 +206,11 @@ TEST(MatrixHSModule, WrittenBackItReadsTheSame) {
       "char ,",      "text 0 -3.5", "char ,",      "text 0 -60.0",  "char }",
   };
   EXPECT_EQ(writer.calls, expected);
-  const std::string text = Render(writer.calls);
+  const std::string text = RenderSetupText(writer.calls);
   Made again;
   ASSERT_TRUE(Make(text, &again)) << text;
   for (const char* path : {"1>1", "1>2", "1>3", "1>4", "2>1", "2>2", "2>3", "2>4"}) {
-    EXPECT_EQ(ValueText(again.module.get(), path), ValueText(m.module.get(), path)) << path;
+    EXPECT_EQ(ParameterText(again.module.get(), path), ParameterText(m.module.get(), path)) << path;
   }
 
   SetupTextRecorder refusing;
@@ -250,7 +222,7 @@ TEST(MatrixHSModule, WrittenBackItReadsTheSame) {
 TEST(MatrixHSModule, QuantizesIntoOneMatrixModule) {
   Made m;
   ASSERT_TRUE(Make(Square(3), &m, "Big"));
-  RCObject2WithoutDeleting<Helper> helper;
+  RecordingQuantizeHelper helper;
   ASSERT_TRUE(m.module->Quantize(&helper));
   ASSERT_EQ(helper.modules.size(), 1u);
   IQuantizedModule* q = helper.modules[0].get();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dspbuild/optimizer_test_doubles.h"
+#include "modules/processing/family_test_support.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/matrix/param_and_meter.h"
@@ -30,15 +31,7 @@ struct Matrix {
     return set->WriteToListeners(&value, size, 0);
   }
 
-  // Builds and lays out the module's procedure object.
-  void Allocate() {
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(module->CreateProcObjBuilder(&builder));
-    ASSERT_TRUE(builder->AddModule(module.get()));
-    ASSERT_TRUE(builder->Build(&object));
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
-  }
+  void Allocate() { layout.Allocate(module.get()); }
 
   // The gain table's word at element index, as a float.
   float Gain(int32_t index) const {
@@ -51,9 +44,8 @@ struct Matrix {
 
   Ref<MatrixHS::ParamAndMeter> parameters;
   Ref<IQuantizedModule> module;
-  Ref<IProcedureObj> object;
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
+  AllocatedAlone layout;
+  const FakeTable& table = layout.table;
 };
 
 TEST(MatrixHSQModule, EachCrosspointLandsAtItsPlaceInCoefficientOrder) {

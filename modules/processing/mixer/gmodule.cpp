@@ -13,6 +13,7 @@
 #include "control/bulk_setup_action.h"
 #include "dspbuild/param_reference.h"
 #include "dspbuild/setup_text_writer.h"
+#include "modules/processing/parameter_text.h"
 #include "modules/processing/mixer/actions.h"
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/mixer/qmodule.h"
@@ -39,18 +40,6 @@ bool SkipOptionalPunct(ConfigTextCursor* text) {
   return true;
 }
 
-// count items, each read by item(k), with one punctuation character between
-// two of them; text after the last is left.
-template <class ReadItem>
-bool ReadItems(ConfigTextCursor* group, int32_t count, ReadItem item) {
-  for (int32_t k = 0; k < count; ++k) {
-    if (!item(k)) return false;
-    char separator = 0;
-    if (k + 1 < count && !group->ReadPunct(&separator)) return false;
-  }
-  return true;
-}
-
 // A group of count "level[,]mute" pairs; the mute word is ON or OFF only.
 bool ReadLevelMuteGroup(ConfigTextCursor* text, int32_t count, std::vector<float>* gains,
                         std::vector<uint8_t>* mutes) {
@@ -59,7 +48,7 @@ bool ReadLevelMuteGroup(ConfigTextCursor* text, int32_t count, std::vector<float
   gains->assign(static_cast<size_t>(count), 0.0f);
   mutes->assign(static_cast<size_t>(count), 0);
   if (!SkipOptionalPunct(text) || !text->ReadGroup(&opening, &group)) return false;
-  return ReadItems(&group, count, [&](int32_t k) {
+  return ReadSeparatedItems(&group, count, [&](int32_t k) {
     bool muted = false;
     if (!group.ReadFloat(&(*gains)[static_cast<size_t>(k)]) || !SkipOptionalPunct(&group) ||
         !ReadOnOff(&group, &muted)) {
@@ -108,7 +97,7 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet2* out) {
 
   out->crosspoint.assign(static_cast<size_t>(inputs * outputs), 0);
   if (!SkipOptionalPunct(&text) || !text.ReadGroup(&opening, &group)) return false;
-  return ReadItems(&group, inputs, [&](int32_t i) {
+  return ReadSeparatedItems(&group, inputs, [&](int32_t i) {
     uint32_t word = 0;
     if (!group.ReadHex(&word)) return false;
     // Output 1 is the top bit; bits past the outputs are no switches.
@@ -205,8 +194,7 @@ int32_t GModule::GetGroupingType() { return parameters_->GetGroupingType(); }
 bool GModule::Quantize(IQuantizeHelper* helper) {
   Ref<IQuantizedModule> module;
   if (!CreateQModule(GetName(), parameters_.get(), &module)) return false;
-  if (module->AdoptTerminals(this) == 0) return false;
-  return helper->AddQuantizedModule(module.get());
+  return HandOverTo(module.get(), helper);
 }
 
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) {

@@ -13,6 +13,7 @@
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "modules/processing/family_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/actions.h"
 #include "modules/processing/mixer/mixer.h"
@@ -47,14 +48,6 @@ std::string Shape(int32_t inputs, int32_t outputs, const char* row = "0") {
   return text;
 }
 
-struct Helper : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
-  bool AddQuantizedModule(IQuantizedModule* module) override {
-    modules.emplace_back(module);
-    return true;
-  }
-  std::vector<Ref<IQuantizedModule>> modules;
-};
-
 struct Made {
   Ref<IGUIModule> module;
   Ref<IAction> setupAction;
@@ -65,14 +58,6 @@ bool Make(const std::string& text, Made* out, const char* name = "Mix") {
   FakeModuleSetup setup;
   ConfigTextCursor cursor(text.c_str(), true);
   return Mixer::CreateModule(name, "", 5, &cursor, &setup, &out->setupAction, &out->module);
-}
-
-std::string ValueText(IGUIModule* module, const char* path) {
-  Ref<IUserAccessibleParameter> uap;
-  if (!module->FindParameter(path, nullptr, &uap)) return "";
-  RCObject2WithoutDeleting<TmpMsgBufImpl> buffer(100);
-  if (!uap->WriteText(false, &buffer)) return "";
-  return buffer.GetText();
 }
 
 TEST(MixerText, StatementsAcceptedAndRefused) {
@@ -122,7 +107,7 @@ TEST(MixerModule, ParametersOfTheExample) {
       {"CrossPoint>2", "Mix>3>2=40000000;"}, {"CrossPoint2>(2,2)", "Mix>4>(2,2)=O;"},
       {"CrossPoint2>(2,3)", "Mix>4>(2,3)=F;"}, {"4>(4,4)", "Mix>4>(4,4)=O;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ValueText(m.module.get(), c.path), c.text) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(ParameterText(m.module.get(), c.path), c.text) << c.path;
   EXPECT_EQ(m.g()->GetGroupingType(), ((32 * 4 + 4) << 16) | 23);
   char type[16];
   EXPECT_EQ(m.g()->GetTypeName(type, sizeof type), 8);
@@ -131,8 +116,8 @@ TEST(MixerModule, ParametersOfTheExample) {
   // Bits past the outputs switch nothing.
   Made all;
   ASSERT_TRUE(Make(Shape(4, 4, "FFFFFFFF"), &all));
-  EXPECT_EQ(ValueText(all.module.get(), "CrossPoint>3"), "Mix>3>3=F0000000;");
-  EXPECT_EQ(ValueText(all.module.get(), "CrossPoint2>(3,4)"), "Mix>4>(3,4)=O;");
+  EXPECT_EQ(ParameterText(all.module.get(), "CrossPoint>3"), "Mix>3>3=F0000000;");
+  EXPECT_EQ(ParameterText(all.module.get(), "CrossPoint2>(3,4)"), "Mix>4>(3,4)=O;");
 }
 
 TEST(MixerModule, ParameterLookup) {
@@ -193,20 +178,6 @@ TEST(MixerModule, BulkSetupTakesAnyShape) {
   }
 }
 
-// Renders the write-back calls as design text.
-std::string Render(const std::vector<std::string>& calls) {
-  std::string text;
-  for (const std::string& call : calls) {
-    if (call.rfind("char ", 0) == 0) text += call.substr(5);
-    if (call.rfind("int 8 ", 0) == 0) text += call.substr(6) + ",";
-    if (call.rfind("int 20 ", 0) == 0) text += call.substr(7) + "}:";
-    if (call.rfind("text 8 ", 0) == 0) text += call.substr(7) + ",";
-    if (call.rfind("text 0 ", 0) == 0) text += call.substr(7);
-    if (call.rfind("text 4 ", 0) == 0) text += call.substr(7) + "}";
-  }
-  return text;
-}
-
 TEST(MixerModule, WrittenBackItReadsTheSame) {
   Made m;
   ASSERT_TRUE(Make("{2,1}:{-1.5,F,-3.0,O}:{2.0,F}:{80000000,0}", &m));
@@ -218,11 +189,11 @@ TEST(MixerModule, WrittenBackItReadsTheSame) {
       "char }",      "char :",     "char {",   "text 8 80000000", "text 4 00000000",
   };
   EXPECT_EQ(writer.calls, expected);
-  const std::string text = Render(writer.calls);
+  const std::string text = RenderSetupText(writer.calls);
   Made again;
   ASSERT_TRUE(Make(text, &again)) << text;
   for (const char* path : {"In>1", "In>2", "In>3", "In>4", "Out>1", "Out>2", "CrossPoint>1", "CrossPoint>2"}) {
-    EXPECT_EQ(ValueText(again.module.get(), path), ValueText(m.module.get(), path)) << path;
+    EXPECT_EQ(ParameterText(again.module.get(), path), ParameterText(m.module.get(), path)) << path;
   }
 
   SetupTextRecorder refusing;
@@ -245,7 +216,7 @@ TEST(MixerModule, QuantizedMixersRunOnTheMatrixProcedure) {
     SCOPED_TRACE(std::to_string(c.inputs) + " x " + std::to_string(c.outputs));
     Made m;
     ASSERT_TRUE(Make(Shape(c.inputs, c.outputs), &m));
-    RCObject2WithoutDeleting<Helper> helper;
+    RecordingQuantizeHelper helper;
     ASSERT_TRUE(m.module->Quantize(&helper));
     ASSERT_EQ(helper.modules.size(), 1u);
     IQuantizedModule* q = helper.modules[0].get();

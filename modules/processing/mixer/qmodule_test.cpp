@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dspbuild/optimizer_test_doubles.h"
+#include "modules/processing/family_test_support.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/param_and_meter.h"
@@ -42,14 +43,7 @@ struct Mixer2 {
   }
   bool Row(int32_t i, uint32_t packed) { return Set(parameters->RowSetIndex(i))->WriteToListeners(&packed, 4, 0); }
 
-  void Allocate() {
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(module->CreateProcObjBuilder(&builder));
-    ASSERT_TRUE(builder->AddModule(module.get()));
-    ASSERT_TRUE(builder->Build(&object));
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
-  }
+  void Allocate() { layout.Allocate(module.get()); }
   std::vector<float> Table(size_t count) const {
     std::vector<float> values(count);
     for (size_t k = 0; k < count; ++k) {
@@ -61,9 +55,8 @@ struct Mixer2 {
 
   Ref<Mixer::ParamAndMeter> parameters;
   Ref<IQuantizedModule> module;
-  Ref<IProcedureObj> object;
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
+  AllocatedAlone layout;
+  const FakeTable& table = layout.table;
 };
 
 TEST(MixerQModule, UpdateWritesInputTimesOutputGainInCoefficientOrder) {
