@@ -101,6 +101,11 @@ bool GUIModule::MakeName(const char* suffix, Ref<IName2>* out) {
                 : CreateConditionalName(entries, entries + 2, out);
 }
 
+bool GUIModule::HandOverTo(IQuantizedModule* module, IQuantizeHelper* helper) {
+  if (!module || module->AdoptTerminals(this) == 0) return false;
+  return helper->AddQuantizedModule(module);
+}
+
 bool GUIModule::GetNameObject(Ref<IName2>* out) {
   if (!nameObject_ && !MakeName(nullptr, &nameObject_)) return false;
   *out = nameObject_;

@@ -62,6 +62,9 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
   bool CreateCustomEntry(const ConfigTextCursor& text, Ref<IMirelCustomEntry>* out) override;
 
   bool IsHighQ() const { return highQ_; }
+  // Gives the module's terminals to its DSP module and registers that with
+  // the build.
+  bool HandOverTo(IQuantizedModule* module, IQuantizeHelper* helper);
   bool GetNameObject(Ref<IName2>* out);
   bool CreateChildName(const char* suffix, Ref<IName2>* out);
 
@@ -79,3 +82,32 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
   std::string label_;
   bool highQ_ = true;
 };
+
+// The create callback of a family whose design module G is built by
+// GUIModule::Initialize from the MODULE loader's record: the module and its
+// setup action are handed out together, or neither.
+template <class G>
+class InitializedGUIModule : public G {
+ public:
+  using G::G;
+  bool Init(const GUIModule::SetupParam& param) {
+    GUIModule::SetupParam copy = param;
+    return this->Initialize(copy);
+  }
+};
+
+template <class G>
+bool CreateInitializedGUIModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
+                                IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  if (!text) return false;
+  // The setup action holds the module: it goes out only with a module that
+  // was made in full.
+  Ref<IAction> action;
+  GUIModule::SetupParam param{*text, setup, &action};
+  if (!CreateObject<RCObject2<InitializedGUIModule<G>, GUIModule::SetupParam>>(param, out, name, label,
+                                                                                moduleNumber)) {
+    return false;
+  }
+  if (setupAction) *setupAction = std::move(action);
+  return true;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
@@ -43,22 +44,9 @@ class TestModule : public GUIModule {
   int findCalls = 0;
 };
 
-struct HighQ : RCObjectRootEx<RCObjectSingleThreadModel>, IModuleSetup {
-  bool GetSpeakerEQSetup(Ref<ISpeakerEQParamSet>*) override { return false; }
-  bool GetCard(uint32_t, Ref<IIOCard>*) override { return false; }
-  bool GetCardInSlot(int32_t, Ref<IIOCard>*) override { return false; }
-  bool GetGpioByIndex(uint32_t, Ref<IUnknown>*) override { return false; }
-  bool GetGpioInSlot(int32_t, Ref<IUnknown>*) override { return false; }
-  int32_t GetUnitId() override { return 160; }
-  bool RegisterModuleLabel(const char*, IUnknown*) override { return true; }
-  bool IsHighQ() override { return highQ; }
-  bool GetGlobalChannelMapper(Ref<IGlobalChannelMapper>*) override { return false; }
-  bool highQ = false;
-};
-
 Ref<IGUIModule> Make(const char* name, const char* label, int32_t number, bool highQ = false,
                      const char* text = "") {
-  RCObject2WithoutDeleting<HighQ> setup;
+  FakeModuleSetup setup;
   setup.highQ = highQ;
   Ref<IGUIModule> module;
   CreateObject<RCObject2<TestModule>>(NullStruct{}, &module, name, label, number);

@@ -2,6 +2,9 @@
 
 #include "config/keyword_match.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/filters/filters.h"
+#include "modules/processing/matrix/matrix.h"
+#include "modules/processing/mixer/mixer.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -28,10 +31,10 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"CROSSOVER3", nullptr},
     {"CROSSOVER4", nullptr},
     {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
-    {"PARAMEQ\nPEQ", nullptr},
+    {"PARAMEQ\nPEQ", Filters::CreateGModule},
     {"GEQ\nGRAPHIC_EQ", nullptr},
-    {"MATRIX\nMATRIXMIXER", nullptr},
-    {"MATRIXHS\nMATRIXMIXERHS", nullptr},
+    {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
+    {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
     {"DELAY", nullptr},
     {"ROUTER", nullptr},
     {"SELECTOR\nSSELECTOR", nullptr},
@@ -43,7 +46,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"GATE", nullptr},
     {"DUCKER", nullptr},
     {"AGC", nullptr},
-    {"STDMIXER", nullptr},
+    {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", nullptr},
     {"RCMIXER", nullptr},
     {"ARRAYEQ1", nullptr},

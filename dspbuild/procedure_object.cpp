@@ -23,12 +23,6 @@ bool CollectTerminals(const std::vector<Ref<IQuantizedModule>>& members, GetTerm
   return list->GetEnum(out);
 }
 
-bool WriteWord(IProcTableBuilder* block, int32_t offset, uint32_t value) {
-  Ref<IProcTableWriter> writer;
-  if (!block->GetWriter(offset, 4, &writer) || !writer) return false;
-  return writer->Write(0, &value, 4) == 4;
-}
-
 // Every 4-byte word of [offset, offset + size) of the block.
 bool FillWords(IProcTableBuilder* block, int32_t offset, int32_t size, uint32_t value) {
   Ref<IProcTableWriter> writer;
@@ -40,6 +34,12 @@ bool FillWords(IProcTableBuilder* block, int32_t offset, int32_t size, uint32_t 
 }
 
 }  // namespace
+
+bool WriteTableWord(IProcTableBuilder* block, int32_t offset, uint32_t value) {
+  Ref<IProcTableWriter> writer;
+  if (!block->GetWriter(offset, 4, &writer) || !writer) return false;
+  return writer->Write(0, &value, 4) == 4;
+}
 
 bool ProcedureObjectRoot::AddModule(IQuantizedModule* module) {
   m_members.emplace_back(module);
@@ -69,7 +69,7 @@ bool ProcedureObjectRoot::AllocateByLayout(IProcTableAllocator* table, IWorkMemo
     WriteLog("Can't allocate ProcTable\n");
     return false;
   }
-  if (!WriteWord(block.get(), layout.routineOffset, layout.routine)) return false;
+  if (!WriteTableWord(block.get(), layout.routineOffset, layout.routine)) return false;
   Ref<IProcTableAllocator> childArea;
   Ref<IProcTableBuilder> child;
   if (!block->CreateChild(layout.childAddressOffset, &childArea) || !childArea) return false;
@@ -115,7 +115,7 @@ bool ProcedureObjectRoot::AllocateByLayout(IProcTableAllocator* table, IWorkMemo
     WriteLog("Can't allocate work memory for ????.\n");
     return false;
   }
-  return WriteWord(block.get(), layout.workAddressOffset, address);
+  return WriteTableWord(block.get(), layout.workAddressOffset, address);
 }
 
 int32_t ProcedureObjectRoot::GetModuleCount() { return static_cast<int32_t>(m_members.size()); }

@@ -13,6 +13,7 @@
 
 struct IQuantizedModule;
 struct IProcTableAllocator;
+struct IProcTableBuilder;
 struct IWorkMemoryAllocator;
 struct IDelayMemoryAllocator;
 
@@ -100,6 +101,9 @@ class ProcedureObjectNull : public ProcedureObjectRoot {
     return false;
   }
 };
+
+// One 32-bit word at offset of a block.
+bool WriteTableWord(IProcTableBuilder* block, int32_t offset, uint32_t value);
 
 bool CreateProcedureObjectDummy(IQuantizedModule* module, Ref<IProcedureObj>* out);
 bool CreateProcedureObjectNull(Ref<IProcedureObj>* out);

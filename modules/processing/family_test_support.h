@@ -1,0 +1,73 @@
+#pragma once
+// Test support for the processing families: a quantize helper that keeps what
+// it is given, a parameter's text by its path, the design text a recorded
+// write-back stands for, and a DSP module laid out alone in a table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/message_buffer.h"
+#include "config/qex_config_interfaces.h"
+#include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer_test_doubles.h"
+#include "dspbuild/proc_obj_builder.h"
+#include "params/user_accessible_parameter.h"
+
+struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
+  virtual ~RecordingQuantizeHelperBody() = default;
+  bool AddQuantizedModule(IQuantizedModule* module) override {
+    modules.emplace_back(module);
+    return true;
+  }
+  std::vector<Ref<IQuantizedModule>> modules;
+};
+// Lives on its user's stack.
+using RecordingQuantizeHelper = RCObject2WithoutDeleting<RecordingQuantizeHelperBody>;
+
+// "Name>path=value;" of the parameter path names, "" when there is none.
+inline std::string ParameterText(IGUIModule* module, const char* path) {
+  Ref<IUserAccessibleParameter> uap;
+  if (!module->FindParameter(path, nullptr, &uap)) return "";
+  RCObject2WithoutDeleting<TmpMsgBufImpl> buffer(100);
+  if (!uap->WriteText(false, &buffer)) return "";
+  return buffer.GetText();
+}
+
+// The design text of recorded write-back calls: a count with flags 8 is
+// followed by a comma, one with flags 20 closes its group and is followed
+// by a separator; a text with flags 8 is followed by a comma, one with
+// flags 4 closes its group.
+inline std::string RenderSetupText(const std::vector<std::string>& calls) {
+  struct Rule {
+    const char* prefix;
+    const char* after;
+  };
+  const Rule rules[] = {{"char ", ""}, {"int 8 ", ","}, {"int 20 ", "}:"}, {"text 8 ", ","}, {"text 0 ", ""}, {"text 4 ", "}"}};
+  std::string text;
+  for (const std::string& call : calls) {
+    for (const Rule& rule : rules) {
+      const std::string prefix = rule.prefix;
+      if (call.compare(0, prefix.size(), prefix) == 0) text += call.substr(prefix.size()) + rule.after;
+    }
+  }
+  return text;
+}
+
+// The module's own builder, the module alone in its procedure object, and
+// that object laid out in a fresh table.
+struct AllocatedAlone {
+  void Allocate(IQuantizedModule* module) {
+    Ref<IProcObjBuilder> builder;
+    ASSERT_TRUE(module->CreateProcObjBuilder(&builder));
+    ASSERT_TRUE(builder->AddModule(module));
+    ASSERT_TRUE(builder->Build(&object));
+    ASSERT_TRUE(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work));
+    ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+  }
+
+  Ref<IProcedureObj> object;
+  optimizer_doubles::FakeTable table;
+  Ref<optimizer_doubles::FakeWorkMemory> work;
+};
