@@ -64,12 +64,21 @@ class ThreeFaces : public RCObjectRootEx<RCObjectSingleThreadModel>,
 };
 using ThreeFacesObject = RCObject2Ex<ThreeFaces>;
 
-TEST(ParamWriterRoot, EachFaceReachesItsOwnKindOnly) {
+// One owner, held through its first face.
+class TypedWriterFaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateObject<ThreeFacesObject>(NullStruct{}, &held, &log, &destroyed));
+    owner = static_cast<ThreeFacesObject*>(static_cast<ParamWriterRoot<PW_Gain>*>(held.get()));
+  }
+
   Log log;
   bool destroyed = false;
   Ref<IParamWriterEx<PW_Gain>> held;
-  ASSERT_TRUE(CreateObject<ThreeFacesObject>(NullStruct{}, &held, &log, &destroyed));
-  ThreeFaces* owner = static_cast<ThreeFacesObject*>(static_cast<ParamWriterRoot<PW_Gain>*>(held.get()));
+  ThreeFaces* owner = nullptr;
+};
+
+TEST_F(TypedWriterFaces, EachFaceReachesItsOwnKindOnly) {
 
   struct Case {
     int face;
@@ -93,12 +102,7 @@ TEST(ParamWriterRoot, EachFaceReachesItsOwnKindOnly) {
   }
 }
 
-TEST(ParamWriterRoot, FacesShareTheOwnersOneCount) {
-  Log log;
-  bool destroyed = false;
-  Ref<IParamWriterEx<PW_Gain>> held;
-  ASSERT_TRUE(CreateObject<ThreeFacesObject>(NullStruct{}, &held, &log, &destroyed));
-  ThreeFaces* owner = static_cast<ThreeFacesObject*>(static_cast<ParamWriterRoot<PW_Gain>*>(held.get()));
+TEST_F(TypedWriterFaces, FacesShareTheOwnersOneCount) {
   EXPECT_EQ(owner->Count(), 1);
   {
     Ref<IParamWriter> polarity(owner->Face(1));
@@ -115,12 +119,7 @@ TEST(ParamWriterRoot, FacesShareTheOwnersOneCount) {
   EXPECT_TRUE(destroyed);
 }
 
-TEST(ParamWriterRoot, QueriesAndMergeKeysAnswerNothing) {
-  Log log;
-  bool destroyed = false;
-  Ref<IParamWriterEx<PW_Gain>> held;
-  ASSERT_TRUE(CreateObject<ThreeFacesObject>(NullStruct{}, &held, &log, &destroyed));
-  ThreeFaces* owner = static_cast<ThreeFacesObject*>(static_cast<ParamWriterRoot<PW_Gain>*>(held.get()));
+TEST_F(TypedWriterFaces, QueriesAndMergeKeysAnswerNothing) {
   for (int face = 0; face < 3; ++face) {
     SCOPED_TRACE(face);
     IParamWriter* w = owner->Face(face);

@@ -4,9 +4,6 @@
 
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/terminal_walk.h"
-#include "params/processing_parameter_set.h"
-
-QuantizeModule::~QuantizeModule() = default;
 
 bool QuantizeModule::AdviseParameterSet(IProcessingParameterSet* set, IParamWriter* listener) {
   if (!set || !listener || !set->AdviseChange(listener, true)) return false;
@@ -19,9 +16,7 @@ bool QuantizeModule::AdviseParameterSet(IProcessingParameterSet* set, IParamWrit
   return true;
 }
 
-void QuantizeModule::FinalRelease(IQuantizedModule*) { UnadviseAll(); }
-
-void QuantizeModule::UnadviseAll() {
+void QuantizeModule::FinalRelease(IQuantizedModule*) {
   // Taken out first: the sets drop the module's own faces, and the list
   // must not be walked while the module's count moves.
   std::vector<AdvisedPair> pairs;

@@ -10,7 +10,6 @@
 // and an Init of its own starts with QuantizeModule::Init.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "dspbuild/module_root.h"
@@ -33,7 +32,7 @@ class QuantizeModule
  public:
   // The entry joins the quantized-module update list that is current now.
   explicit QuantizeModule(const char* name = "") : Module(name) {}
-  ~QuantizeModule() override;
+  ~QuantizeModule() override = default;
 
   // Makes the (empty) terminal lists that AdoptTerminals fills.
   bool Init(const NullStruct&) { return CreateTerminalLists(); }
@@ -60,7 +59,8 @@ class QuantizeModule
   bool AdviseParameterSet(IProcessingParameterSet* set, IParamWriter* listener);
 
   // The last outside reference went: every remembered listener leaves its
-  // set, which lets go of the module's own writer faces.
+  // set, which lets go of the module's own writer faces. A family that
+  // overrides it calls this one.
   void FinalRelease(IQuantizedModule* face) override;
 
   // IUpdateListEntry
@@ -86,7 +86,6 @@ class QuantizeModule
     Ref<IProcessingParameterSet> set;
     Ref<IParamWriter> listener;
   };
-  void UnadviseAll();
 
   std::vector<AdvisedPair> advised_;
   bool repeatReset_ = true;
