@@ -2,13 +2,18 @@
 // What the fuzz targets share: the input as a file for readers that take a
 // path, and the taking apart of one input into the pieces a target needs.
 
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace fuzzing {
 
@@ -38,6 +43,39 @@ class MemoryFile {
   std::string path_;
 };
 
+// A folder of the process's own for readers that replace their file through
+// a neighbour; in memory where there is one, since such saves sync the file
+// to its disk. Removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "velmira-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // The file `name` in the folder, holding `bytes`; its path.
+  std::string Put(const char* name, std::span<const uint8_t> bytes) const {
+    std::string path = (folder_ / name).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
 // Takes an input apart front to back; past the end every piece is empty or 0.
 class InputReader {
  public:
@@ -62,6 +100,7 @@ class InputReader {
     return piece;
   }
   std::span<const uint8_t> Rest() { return Take(rest_.size()); }
+  size_t Left() const { return rest_.size(); }
 
  private:
   std::span<const uint8_t> rest_;
