@@ -3,7 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -64,6 +66,11 @@ bool ReadDesign(const std::string& name, std::vector<char>& text) {
   // report a meaningless one.
   struct stat st;
   if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A length beyond 32 bits would be cut and a different, shorter text
+  // calculated: refuse it instead.
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > std::numeric_limits<uint32_t>::max()) {
+    return false;
+  }
   uint32_t length = static_cast<uint32_t>(st.st_size);
   text.assign(static_cast<size_t>(length) + 2, '\0');
   return std::fread(text.data(), 1, length, f.get()) == length;
@@ -71,6 +78,27 @@ bool ReadDesign(const std::string& name, std::vector<char>& text) {
 
 bool WriteAll(std::FILE* f, const char* data, int n) {
   return n > 0 && std::fwrite(data, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n);
+}
+
+// The three report lines, then the close: a full disk or a failing network
+// file system often reports only when the buffered bytes are flushed.
+bool WriteReport(File report, const uint32_t used[3], const uint32_t available[3]) {
+  char line[64];
+  bool ok = WriteAll(report.get(), line, std::snprintf(line, sizeof line, "CORE_BUILD=%d\n", 1234)) &&
+            WriteAll(report.get(), line,
+                     std::snprintf(line, sizeof line, "DSP=%" PRIu32 "/%" PRIu32 "\n", used[0],
+                                   available[0])) &&
+            WriteAll(report.get(), line,
+                     std::snprintf(line, sizeof line, "DELAY=%" PRIu32 "/%" PRIu32 "\n", used[1],
+                                   available[1]));
+  ok = ok && !std::ferror(report.get());
+  return std::fclose(report.release()) == 0 && ok;
+}
+
+// Leaves the report empty after a failed write, so that no half report is
+// taken for a result; a file that cannot be opened again is left as it is.
+void EmptyReport(const std::string& name) {
+  if (std::FILE* f = std::fopen(name.c_str(), "wb")) std::fclose(f);
 }
 
 }  // namespace
@@ -114,13 +142,10 @@ bool CTalvorApp::InitInstance(int argc, const char* const* argv) {
   uint32_t available[3] = {0, 0, 0};
   config->GetResourceUsage(used, available);
 
-  char line[64];
-  WriteAll(report.get(), line, std::snprintf(line, sizeof line, "CORE_BUILD=%d\n", 1234));
-  WriteAll(report.get(), line,
-           std::snprintf(line, sizeof line, "DSP=%" PRIu32 "/%" PRIu32 "\n", used[0], available[0]));
-  WriteAll(report.get(), line,
-           std::snprintf(line, sizeof line, "DELAY=%" PRIu32 "/%" PRIu32 "\n", used[1], available[1]));
-  report.reset();
+  if (!WriteReport(std::move(report), used, available)) {
+    EmptyReport(reportName);
+    m_exitCode = kExitReportFile;
+  }
   config.Reset();
   return false;
 }

@@ -45,7 +45,7 @@ class X_IProgressNotify2 final : public IProgressNotify2 {
 class CTalvorApp {
  public:
   static constexpr int32_t kExitInputFile = -1;
-  static constexpr int32_t kExitReportFile = -2;
+  static constexpr int32_t kExitReportFile = -2;  // cannot be created or written
   static constexpr int32_t kExitLogFile = -3;
   static constexpr int32_t kExitBuildFailed = 1;
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +142,9 @@ TEST_F(RunTest, SuccessWritesThreeReportLinesAndTheLog) {
 
 TEST_F(RunTest, FailuresGiveTheirExitCodesAndLeaveTheRightFiles) {
   std::ofstream(Path("d.txt")) << "x";
+  // Sparse: the length does not fit 32 bits, the disk holds nothing.
+  std::ofstream(Path("big.txt")) << "[MISC]\n";
+  fs::resize_file(Path("big.txt"), (uint64_t{1} << 32) + 7);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -150,6 +157,7 @@ TEST_F(RunTest, FailuresGiveTheirExitCodesAndLeaveTheRightFiles) {
       {"no arguments", {}, true, -1, false, 0},
       {"missing design", {Path("nope.txt"), Path("r.txt")}, true, -1, false, 0},
       {"design is a folder", {dir_.string(), Path("r.txt")}, true, -1, false, 0},
+      {"design longer than 32 bits", {Path("big.txt"), Path("r.txt")}, true, -1, false, 0},
       {"report in missing folder", {Path("d.txt"), Path("no/r.txt")}, true, -2, false, 0},
       {"log in missing folder", {Path("d.txt"), Path("r.txt"), Path("no/l.txt")}, true, -3, true, 0},
       {"build fails", {Path("d.txt"), Path("r.txt"), Path("l.txt")}, false, 1, true, 1},
@@ -167,6 +175,78 @@ TEST_F(RunTest, FailuresGiveTheirExitCodesAndLeaveTheRightFiles) {
     EXPECT_EQ(g_entry.calls, c.entryCalls);
   }
   EXPECT_EQ(Read(Path("l.txt")), "building now\n") << "the failed build's diagnostics stay in the log";
+}
+
+// Restores the file size limit and SIGXFSZ on leaving a test case.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    if (bytes == RLIM_INFINITY) return;
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(RunTest, AReportThatCannotBeWrittenFailsTheRunAndLeavesNoHalfReport) {
+  std::ofstream(Path("d.txt")) << "x";
+  const std::string whole = "CORE_BUILD=1234\nDSP=12345/40300\nDELAY=4000000000/33554432\n";
+  struct Case {
+    const char* name;
+    std::string report, log;
+    rlim_t fileSizeLimit;  // bytes any file of the run may grow to
+    bool succeed;
+    int exitCode;
+    std::string reportText;  // checked when the report is in the folder
+    std::vector<std::string> files;  // the folder afterwards
+  };
+  const Case cases[] = {
+      {"report on a full disk", "/dev/full", "", RLIM_INFINITY, true, -2, "", {"d.txt"}},
+      {"report on a full disk, with a log", "/dev/full", Path("l.txt"), RLIM_INFINITY, true, -2, "",
+       {"d.txt", "l.txt"}},
+      {"report on a full disk, build fails", "/dev/full", "", RLIM_INFINITY, false, 1, "", {"d.txt"}},
+      {"report cut after 30 bytes", Path("r.txt"), "", 30, true, -2, "", {"d.txt", "r.txt"}},
+      {"log on a full disk", Path("r.txt"), "/dev/full", RLIM_INFINITY, true, 0, whole,
+       {"d.txt", "r.txt"}},
+      {"log on a full disk, build fails", Path("r.txt"), "/dev/full", RLIM_INFINITY, false, 1, "",
+       {"d.txt", "r.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("r.txt"));
+    fs::remove(Path("l.txt"));
+    g_entry = {};
+    g_entry.succeed = c.succeed;
+    std::vector<std::string> args{Path("d.txt"), c.report};
+    if (!c.log.empty()) args.push_back(c.log);
+    int code;
+    {
+      FileSizeLimit limit(c.fileSizeLimit);
+      code = Run(args);
+    }
+    EXPECT_EQ(code, c.exitCode);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+    if (fs::exists(Path("r.txt"))) {
+      EXPECT_EQ(Read(Path("r.txt")), c.reportText);
+    }
+    if (fs::exists(Path("l.txt"))) {
+      EXPECT_EQ(Read(Path("l.txt")), "building now\nfigures asked\n") << "the log stays whole";
+    }
+    EXPECT_EQ(g_entry.calls, 1);
+  }
 }
 
 TEST_F(RunTest, EmptyDesignIsReadAndEmptyReportNameMeansCalcResult) {

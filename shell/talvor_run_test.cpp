@@ -45,6 +45,10 @@ TEST_F(TalvorBinary, ExitCodesAsTheShellSeesThem) {
   EXPECT_EQ(Run("d.txt r.txt no/l.txt"), 253);
   EXPECT_TRUE(fs::exists(dir_ / "r.txt"));
   EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  std::ofstream(dir_ / "built.txt") << "[MISC]\nDSP=1;\n[CARDS]\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
+  EXPECT_EQ(Run("built.txt /dev/full"), 254) << "a report that cannot be written is a failure";
+  EXPECT_EQ(Run("built.txt r.txt /dev/full"), 0) << "a log that cannot be written is not";
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 45u);
 }
 
 TEST_F(TalvorBinary, LoadErrorLeavesEmptyReportAndDiagnosticsInTheLog) {

@@ -1,6 +1,6 @@
 #include "programmer/firmware/bit_file_header.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,8 +47,9 @@ bool BitFileHeader::Read(IStream* stream) {
       if (FAILED(stream->Seek(length, STREAM_SEEK_CUR, nullptr))) return false;
       continue;
     }
+    // An empty field is legal: it has no bytes to read and no buffer.
     std::vector<char> value(length);
-    if (!ReadExactly(stream, value.data(), length)) return false;
-    text->assign(value.data(), strnlen(value.data(), value.size()));
+    if (length > 0 && !ReadExactly(stream, value.data(), length)) return false;
+    text->assign(value.begin(), std::find(value.begin(), value.end(), '\0'));
   }
 }

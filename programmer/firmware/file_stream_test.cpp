@@ -376,6 +376,9 @@ TEST_F(FileStreamTest, BitFileHeaderReadsTheKeyedFields) {
            "BITSTREAM",
        true, "top", "", "", "t"},
       {"no fields", kPreamble + kStreamKey + "BITSTREAM", true, "", "", "", ""},
+      {"empty fields", kPreamble + Field('a', "") + Field('c', "") + Field('b', "p") + kStreamKey +
+           "BITSTREAM",
+       true, "", "p", "", ""},
       {"ends before key e", kPreamble + Field('a', "abc"), false, "", "", "", ""},
       {"ends inside a field", kPreamble + Field('a', "abcdef").substr(0, 6), false, "", "", "", ""},
       {"ends inside a length", kPreamble + "a\x00"s, false, "", "", "", ""},
