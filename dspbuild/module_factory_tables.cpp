@@ -1,6 +1,8 @@
 #include "dspbuild/module_factory_tables.h"
 
 #include "config/keyword_match.h"
+#include "io/gpo/gpo.h"
+#include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
 
 // Row order matters: a word that only begins several forms selects the first
@@ -18,7 +20,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
     {"STD4OUT", CreateStd4OutModule},
     {"SURROUND", nullptr},
     {"COBRANET", nullptr},
-    {"GPO", nullptr},
+    {"GPO", CreateGPOModule},
 };
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
@@ -44,7 +46,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"DUCKER", nullptr},
     {"AGC", nullptr},
     {"STDMIXER", nullptr},
-    {"LOOPBACK", nullptr},
+    {"LOOPBACK", CreateLoopbackModule},
     {"RCMIXER", nullptr},
     {"ARRAYEQ1", nullptr},
     {"PkRMS", nullptr},

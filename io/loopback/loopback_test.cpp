@@ -1,0 +1,3 @@
+#include "io/loopback/loopback.h"
+#include <gtest/gtest.h>
+TEST(Loopback, Placeholder) {}
