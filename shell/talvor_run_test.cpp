@@ -113,6 +113,26 @@ TEST_F(TalvorBinary, IOModulesPutTheirChannelsIntoTheFigures) {
       << logged;
 }
 
+TEST_F(TalvorBinary, GpoAndLoopbackModulesAddNoFigures) {
+  // Both shipped designs carry four inputs and four outputs and nothing
+  // else that costs time: (600 + 4 * 14) ns each way.
+  for (const char* example : {"relay_panel.txt", "feedback_loop.txt"}) {
+    SCOPED_TRACE(example);
+    EXPECT_EQ(Run(std::string("'" VELMIRA_SOURCE_DIR "/examples/") + example + "' r.txt l.txt"), 0);
+    std::ifstream report(dir_ / "r.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "CORE_BUILD=1234\nDSP=1312/20150\nDELAY=0/16777216\n");
+  }
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nGPSLOT1=GPIO;\n[CREATOR]\n[MODULE]\n"
+                                << "Relays(1): GPO (1): {ON, OFF, ON};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  std::ifstream log(dir_ / "l.txt");
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find(" !! Load error  'Relays(1): GPO (1): {ON, OFF, ON}'"), std::string::npos) << logged;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
