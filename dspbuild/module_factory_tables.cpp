@@ -4,6 +4,8 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/router/router.h"
+#include "modules/processing/selector/selector.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -35,8 +37,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"MATRIX\nMATRIXMIXER", nullptr},
     {"MATRIXHS\nMATRIXMIXERHS", nullptr},
     {"DELAY", nullptr},
-    {"ROUTER", nullptr},
-    {"SELECTOR\nSSELECTOR", nullptr},
+    {"ROUTER", Router::CreateModule},
+    {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
     {"COMPRESSOR", nullptr},
@@ -46,7 +48,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"DUCKER", nullptr},
     {"AGC", nullptr},
     {"STDMIXER", nullptr},
-    {"LOOPBACK", CreateLoopbackModule},
+    {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", nullptr},
     {"ARRAYEQ1", nullptr},
     {"PkRMS", nullptr},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/config_text_cursor.h"
 #include "io/card_host.h"
 
 namespace {
@@ -42,16 +43,8 @@ bool CreateGPOParamWriter(int32_t pin, Ref<IParamWriterForGPO>* out) {
 }
 
 bool ParseGpioPinText(const char* text, int32_t* pin) {
-  if (!text || !pin) return false;
-  // The number is built only while it can still name a pin, so no digit
-  // run overflows it.
   int32_t number = 0;
-  int32_t digits = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; ++p, ++digits) {
-    number = number * 10 + (*p - '0');
-    if (number > kGpioPinCount) return false;
-  }
-  if (digits == 0 || number < 1) return false;
+  if (!pin || !ParseLeadingNumber(text, kGpioPinCount, &number) || number < 1) return false;
   *pin = number - 1;
   return true;
 }

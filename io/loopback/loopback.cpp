@@ -17,11 +17,6 @@ constexpr const char* kKeyword = "LOOPBACK";
 
 }  // namespace
 
-bool GModule::Init(const SetupParam& param) {
-  SetupParam copy = param;
-  return Initialize(copy);
-}
-
 bool GModule::Setup(ConfigTextCursor&, IModuleSetup*, Ref<IAction>* setupAction) {
   Ref<IAction> action;
   if (!CreateInputTerminals(1) || !CreateOutputTerminals(1) ||
@@ -79,11 +74,6 @@ bool QM_Output::Init(const HalfSetup& setup) {
   return QuantizeModule::Init(NullStruct{}) && AddOutputTerminal(terminal.get());
 }
 
-bool CreateGModule(const char* name, const char* label, int32_t moduleNumber, const GUIModule::SetupParam& param,
-                   Ref<IGUIModule>* out) {
-  return CreateObject<RCObject2<GModule, GUIModule::SetupParam>>(param, out, name, label, moduleNumber);
-}
-
 bool CreateQMInput(const char* name, IInputTerminal* input, IOutputTerminal* output, Ref<IQuantizedModule>* out) {
   return CreateObject<RCObject2Ex<QM_Input, HalfSetup>>(HalfSetup{input, output}, out, name);
 }
@@ -92,13 +82,9 @@ bool CreateQMOutput(const char* name, IInputTerminal* input, IOutputTerminal* ou
   return CreateObject<RCObject2Ex<QM_Output, HalfSetup>>(HalfSetup{input, output}, out, name);
 }
 
-}  // namespace Loopback
-
-bool CreateLoopbackModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
-                          IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  GUIModule::SetupParam param;
-  if (rest) param.text = *rest;
-  param.setup = setup;
-  param.setupAction = setupAction;
-  return Loopback::CreateGModule(name, label, moduleNumber, param, out);
+bool CreateGModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
+                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  return CreateGUIModuleOf<GModule>(name, label, moduleNumber, rest, setup, setupAction, out);
 }
+
+}  // namespace Loopback

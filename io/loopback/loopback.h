@@ -25,8 +25,6 @@ class GModule : public GUIModule {
  public:
   using GUIModule::GUIModule;
 
-  bool Init(const SetupParam& param);
-
   // GUIModule: the parameter text is not read.
   bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
   bool WriteParameters(ISetupTextWriter*) override { return true; }
@@ -76,13 +74,11 @@ class QM_Output : public QM_Half {
   int32_t GetType() override { return kOutputHalfType; }
 };
 
-bool CreateGModule(const char* name, const char* label, int32_t moduleNumber, const GUIModule::SetupParam& param,
-                   Ref<IGUIModule>* out);
 bool CreateQMInput(const char* name, IInputTerminal* input, IOutputTerminal* output, Ref<IQuantizedModule>* out);
 bool CreateQMOutput(const char* name, IInputTerminal* input, IOutputTerminal* output, Ref<IQuantizedModule>* out);
 
-}  // namespace Loopback
-
 // The module factory's callback for "LOOPBACK".
-bool CreateLoopbackModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
-                          IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out);
+bool CreateGModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
+                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out);
+
+}  // namespace Loopback

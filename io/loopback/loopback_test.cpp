@@ -13,6 +13,7 @@
 #include "config/qex_config_interfaces.h"
 #include "control/action_interfaces.h"
 #include "dspbuild/meter_info.h"
+#include "dspbuild/module_test_support.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "dspbuild/terminal_test_doubles.h"
@@ -24,36 +25,16 @@ using terminal_doubles::Address;
 using terminal_doubles::Make;
 using terminal_doubles::Word;
 
-class RecordingHelper : public RCObjectRootEx<RCObjectSingleThreadModel>, public IQuantizeHelper {
- public:
-  virtual ~RecordingHelper() = default;
-  bool AddQuantizedModule(IQuantizedModule* module) override {
-    modules.emplace_back(module);
-    return true;
-  }
-  std::vector<Ref<IQuantizedModule>> modules;
-};
-using QuantizeRecorder = RCObject2WithoutDeleting<RecordingHelper>;
+using module_test::QuantizeRecorder;
 
 Ref<IGUIModule> MakeLoopback(const char* text, Ref<IAction>* action = nullptr) {
   ConfigTextCursor rest(text, true);
   Ref<IGUIModule> module;
-  EXPECT_TRUE(CreateLoopbackModule("Fb", "", 4, &rest, nullptr, action, &module)) << text;
+  EXPECT_TRUE(Loopback::CreateGModule("Fb", "", 4, &rest, nullptr, action, &module)) << text;
   return module;
 }
 
-std::vector<std::string> Names(IModuleBase* module) {
-  std::vector<std::string> names;
-  Ref<IEnumInputTerminal> inputs;
-  Ref<IEnumOutputTerminal> outputs;
-  if (module->EnumInputTerminals(&inputs) && inputs) {
-    ForEachTerminal(inputs.get(), [&](IInputTerminal* t) { return names.emplace_back(t->GetName()), true; });
-  }
-  if (module->EnumOutputTerminals(&outputs) && outputs) {
-    ForEachTerminal(outputs.get(), [&](IOutputTerminal* t) { return names.emplace_back(t->GetName()), true; });
-  }
-  return names;
-}
+std::vector<std::string> Names(IModuleBase* module) { return module_test::TerminalNames(module); }
 
 std::vector<IInputTerminal*> Connected(IOutputTerminal* output) {
   std::vector<IInputTerminal*> inputs;
