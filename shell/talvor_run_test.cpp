@@ -133,6 +133,23 @@ TEST_F(TalvorBinary, GpoAndLoopbackModulesAddNoFigures) {
   EXPECT_NE(logged.find(" !! Load error  'Relays(1): GPO (1): {ON, OFF, ON}'"), std::string::npos) << logged;
 }
 
+TEST_F(TalvorBinary, RoutersAndSelectorsAddNoFigures) {
+  // Only the eight inputs and four outputs cost time: (600 + 8 * 14) +
+  // (600 + 4 * 14) ns.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/zone_router.txt' r.txt l.txt"), 0);
+  std::ifstream report(dir_ / "r.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "CORE_BUILD=1234\nDSP=1368/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN;\n[CREATOR]\n[MODULE]\n"
+                                << "Buses(1): ROUTER {4, 12}: {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  std::ifstream log(dir_ / "l.txt");
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find(" !! Load error  'Buses(1): ROUTER {4, 12}"), std::string::npos) << logged;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
