@@ -36,7 +36,8 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
   // Run by every family's creator right after construction.
   bool Initialize(SetupParam& param);
   // The creatable wrapper's second step for families set up through
-  // Initialize.
+  // Initialize; other set-up values keep the plain one.
+  using RCObjectRootEx::Init;
   bool Init(const SetupParam& param) {
     SetupParam copy = param;
     return Initialize(copy);

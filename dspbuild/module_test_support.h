@@ -27,6 +27,12 @@ class RecordingQuantizeHelper : public RCObjectRootEx<RCObjectSingleThreadModel>
 };
 using QuantizeRecorder = RCObject2WithoutDeleting<RecordingQuantizeHelper>;
 
+// The family class behind a design module's face.
+template <class Family>
+Family* As(IGUIModule* module) {
+  return static_cast<Family*>(static_cast<Module<IGUIModule>*>(module));
+}
+
 // Source k sits at table address SourceAddress(k) and feeds input "A<k+1>".
 inline constexpr int32_t SourceAddress(int32_t k) { return 0x100 + 4 * k; }
 

@@ -32,6 +32,12 @@ class TalvorBinary : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
 
+  // A file the run left in the test's directory, whole.
+  std::string ReadFile(const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
   fs::path dir_;
 };
 
@@ -119,17 +125,14 @@ TEST_F(TalvorBinary, GpoAndLoopbackModulesAddNoFigures) {
   for (const char* example : {"relay_panel.txt", "feedback_loop.txt"}) {
     SCOPED_TRACE(example);
     EXPECT_EQ(Run(std::string("'" VELMIRA_SOURCE_DIR "/examples/") + example + "' r.txt l.txt"), 0);
-    std::ifstream report(dir_ / "r.txt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "CORE_BUILD=1234\nDSP=1312/20150\nDELAY=0/16777216\n");
+    EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1312/20150\nDELAY=0/16777216\n");
   }
 
   std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nGPSLOT1=GPIO;\n[CREATOR]\n[MODULE]\n"
                                 << "Relays(1): GPO (1): {ON, OFF, ON};\n[CONNECTION]\n";
   EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
   EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
-  std::ifstream log(dir_ / "l.txt");
-  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string logged = ReadFile("l.txt");
   EXPECT_NE(logged.find(" !! Load error  'Relays(1): GPO (1): {ON, OFF, ON}'"), std::string::npos) << logged;
 }
 
@@ -137,16 +140,13 @@ TEST_F(TalvorBinary, RoutersAndSelectorsAddNoFigures) {
   // Only the eight inputs and four outputs cost time: (600 + 8 * 14) +
   // (600 + 4 * 14) ns.
   EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/zone_router.txt' r.txt l.txt"), 0);
-  std::ifstream report(dir_ / "r.txt", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "CORE_BUILD=1234\nDSP=1368/20150\nDELAY=0/16777216\n");
+  EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1368/20150\nDELAY=0/16777216\n");
 
   std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN;\n[CREATOR]\n[MODULE]\n"
                                 << "Buses(1): ROUTER {4, 12}: {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};\n[CONNECTION]\n";
   EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
   EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
-  std::ifstream log(dir_ / "l.txt");
-  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string logged = ReadFile("l.txt");
   EXPECT_NE(logged.find(" !! Load error  'Buses(1): ROUTER {4, 12}"), std::string::npos) << logged;
 }
 

@@ -98,7 +98,8 @@ bool ParamAndMeter::Init(const ParamSet& params) {
 
 // --- the design module -------------------------------------------------------------
 
-GModule::GModule(const char* name, const char* label, int32_t moduleNumber) : GUIModule(name, label, moduleNumber) {}
+GModule::GModule(const char* name, const char* label, int32_t moduleNumber)
+    : ParamModule(name, label, moduleNumber) {}
 
 GModule::~GModule() = default;
 
@@ -143,17 +144,9 @@ bool GModule::CreateParameters() {
          params_->CreateUAPs(name.get(), nullptr, SetupParamTable, kGpioPinCount);
 }
 
-bool GModule::EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) {
-  return params_ && params_->EnumGroupingMembers(out);
-}
-
-int32_t GModule::GetGroupingType() { return params_ ? params_->GetGroupingType() : kGroupingType; }
-
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) {
   return params_ && params_->FindParameter(path, SetupParamTable, kGpioPinCount, parser, uap);
 }
-
-bool GModule::UpdateAllParameters() { return params_ && params_->UpdateAllParameters(); }
 
 bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
   ParamSet parsed{};

@@ -14,6 +14,7 @@
 #include "control/bulk_setup_action.h"
 #include "dspbuild/gui_module.h"
 #include "dspbuild/param_and_meter.h"
+#include "dspbuild/param_module.h"
 #include "dspbuild/quantize_module.h"
 #include "dspbuild/setup_param_descriptor.h"
 #include "io/gpo_param_writer.h"
@@ -105,7 +106,7 @@ struct CreateParam {
   Ref<IAction>* setupAction;
 };
 
-class GModule : public GUIModule {
+class GModule : public ParamModule<ParamAndMeter> {
  public:
   GModule(const char* name, const char* label, int32_t moduleNumber);
   ~GModule() override;
@@ -118,8 +119,6 @@ class GModule : public GUIModule {
   bool WriteParameters(ISetupTextWriter* writer) override;
   int32_t GetTypeName(char* buffer, int32_t size) override;
   bool CreateParameters() override;
-  bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
-  int32_t GetGroupingType() override;
   int32_t GetLevelMuteNames(uint32_t, const char**, const char**) override { return 0; }
 
   // IGUIModule
@@ -127,16 +126,13 @@ class GModule : public GUIModule {
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser,
                      Ref<IUserAccessibleParameter>* uap) override;
   bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-  bool UpdateAllParameters() override;
 
   int32_t GetSlot() const { return slot_; }
-  ParamAndMeter* GetParamAndMeter() const { return params_.get(); }
 
  private:
   bool BindToCard(const ParamSet& params, IModuleSetup* setup, Ref<IIOCard>* card);
 
   int32_t slot_ = 0;
-  Ref<ParamAndMeter> params_;
 };
 
 // The DSP-side module: type 60, no DSP code.

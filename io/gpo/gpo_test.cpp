@@ -14,6 +14,7 @@
 #include "control/action_interfaces.h"
 #include "dspbuild/meter_info.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "dspbuild/module_test_support.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "io/card_test_doubles.h"
 #include "io/io_card.h"
@@ -21,16 +22,13 @@
 
 namespace {
 
+using module_test::As;
 using design_test::CountOf;
 using design_test::LoadDesign;
 using design_test::LoadedDesign;
 using Commands = std::vector<std::pair<uint32_t, uint32_t>>;
 
 constexpr const char* kCards = "GPSLOT1=GPIO;\nGPSLOT2=GPIO;";
-
-GPO::GModule* AsGpo(IGUIModule* module) {
-  return static_cast<GPO::GModule*>(static_cast<Module<IGUIModule>*>(module));
-}
 
 std::vector<int32_t> PinStates(GPO::GModule* module) {
   std::vector<int32_t> states;
@@ -105,7 +103,7 @@ TEST(GPODesign, BindsToTheGpioCardOfItsSlot) {
 
   LoadedDesign r = LoadDesign(kCards, "Pins{\"Relays\"}(5): GPO (2): {ON, OFF, O, F, 1, 0, On, Off};");
   ASSERT_TRUE(r.ok) << r.log;
-  GPO::GModule* pins = AsGpo(r.Module("Pins"));
+  GPO::GModule* pins = As<GPO::GModule>(r.Module("Pins"));
   EXPECT_EQ(pins->GetSlot(), 9);
   EXPECT_STREQ(pins->GetLabel(), "Relays");
   EXPECT_EQ(PinStates(pins), (std::vector<int32_t>{1, 0, 1, 0, 1, 0, 1, 0}));
@@ -116,8 +114,8 @@ TEST(GPODesign, TwoModulesOnOneSlotAreMadeAndTheLaterIsAttached) {
                               "First(5): GPO (1): {ON, ON, ON, ON, ON, ON, ON, ON};\n"
                               "Second(6): GPO (1): {OFF, OFF, OFF, OFF, OFF, OFF, OFF, OFF};");
   ASSERT_TRUE(r.ok) << r.log;
-  EXPECT_EQ(AsGpo(r.Module("First"))->GetSlot(), 8);
-  EXPECT_EQ(AsGpo(r.Module("Second"))->GetSlot(), 8);
+  EXPECT_EQ(As<GPO::GModule>(r.Module("First"))->GetSlot(), 8);
+  EXPECT_EQ(As<GPO::GModule>(r.Module("Second"))->GetSlot(), 8);
   // A GPIO reference by module name finds the module the slot holds.
   Ref<IUnknown> port;
   EXPECT_TRUE(r.config->GetGpioPort("Second", &port));
@@ -128,7 +126,7 @@ TEST(GPODesign, PinParametersByNumber) {
   LoadedDesign r = LoadDesign(kCards, "Pins(5): GPO (2): {ON, OFF, O, F, 1, 0, On, Off};");
   ASSERT_TRUE(r.ok) << r.log;
   IGUIModule* pins = r.Module("Pins");
-  GPO::ParamAndMeter* params = AsGpo(pins)->GetParamAndMeter();
+  GPO::ParamAndMeter* params = As<GPO::GModule>(pins)->GetParamAndMeter();
   for (int32_t pin = 0; pin < kGpioPinCount; ++pin) {
     SCOPED_TRACE(pin);
     Ref<IUserAccessibleParameter> uap;
@@ -144,14 +142,14 @@ TEST(GPODesign, PinParametersByNumber) {
   EXPECT_EQ(GetLastLookupError(), kLookupOutOfRange);
   EXPECT_FALSE(pins->FindParameter("0", nullptr, &none));
 
-  EXPECT_EQ(AsGpo(pins)->GetGroupingType(), 28);
+  EXPECT_EQ(As<GPO::GModule>(pins)->GetGroupingType(), 28);
   Ref<IEnumXXX<IUserAccessibleParameter>> members;
-  ASSERT_TRUE(AsGpo(pins)->EnumGroupingMembers(&members));
+  ASSERT_TRUE(As<GPO::GModule>(pins)->EnumGroupingMembers(&members));
   uint32_t count = 0;
   Ref<IUserAccessibleParameter> member;
   while (members->Next(1, &member, nullptr) == S_OK) ++count;
   EXPECT_EQ(count, 8u);
-  EXPECT_EQ(AsGpo(pins)->GetLevelMute(0, nullptr, nullptr), 0);
+  EXPECT_EQ(As<GPO::GModule>(pins)->GetLevelMute(0, nullptr, nullptr), 0);
   Ref<IMeterInfo> meter;
   EXPECT_FALSE(pins->GetMeterInfo(&meter));
   EXPECT_TRUE(pins->UpdateAllParameters());
@@ -171,7 +169,7 @@ TEST(GPODesign, PinChangesReachTheCard) {
   // What parameter "3"'s set hands its writers when it is processed: the
   // state as a 32-bit word. The build attached the writers.
   auto* set = static_cast<ProcessingParameterSet*>(
-      AsGpo(r.Module("Pins"))->GetParamAndMeter()->ParameterSetAt(2));
+      As<GPO::GModule>(r.Module("Pins"))->GetParamAndMeter()->ParameterSetAt(2));
   const int32_t on = 1, off = 0, other = 0x100;
   EXPECT_TRUE(set->WriteToListeners(&on, sizeof on, 0));
   EXPECT_TRUE(set->WriteToListeners(&off, sizeof off, 0));
@@ -194,7 +192,7 @@ TEST(GPODesign, SetupActionAndWriteBack) {
   ASSERT_TRUE(action);
 
   SetupTextRecorder writer;
-  ASSERT_TRUE(AsGpo(pins)->WriteParameters(&writer));
+  ASSERT_TRUE(As<GPO::GModule>(pins)->WriteParameters(&writer));
   ASSERT_EQ(writer.calls.size(), 11u);
   EXPECT_EQ(writer.calls.front(), "char {");
   EXPECT_EQ(writer.calls[1], "int 22 2") << "the slot number as the text gives it";
@@ -202,13 +200,13 @@ TEST(GPODesign, SetupActionAndWriteBack) {
   EXPECT_EQ(writer.calls[9].rfind("text 0 ", 0), 0u) << "no separator after pin 8: " << writer.calls[9];
   EXPECT_EQ(writer.calls.back(), "char }");
   char type[8];
-  EXPECT_EQ(AsGpo(pins)->GetTypeName(type, sizeof type), 3);
+  EXPECT_EQ(As<GPO::GModule>(pins)->GetTypeName(type, sizeof type), 3);
   EXPECT_STREQ(type, "GPO");
 
   for (int32_t failAt : {0, 1, 5, 10}) {
     SetupTextRecorder refusing;
     refusing.failAt = failAt;
-    EXPECT_FALSE(AsGpo(pins)->WriteParameters(&refusing)) << failAt;
+    EXPECT_FALSE(As<GPO::GModule>(pins)->WriteParameters(&refusing)) << failAt;
     EXPECT_EQ(refusing.calls.size(), static_cast<size_t>(failAt + 1)) << "the first refusal ends it";
   }
 }

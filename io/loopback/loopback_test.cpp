@@ -21,6 +21,7 @@
 
 namespace {
 
+using module_test::As;
 using terminal_doubles::Address;
 using terminal_doubles::Make;
 using terminal_doubles::Word;
@@ -88,7 +89,7 @@ TEST(LoopbackModule, AnyParameterTextGivesTheSameModule) {
     EXPECT_TRUE(action) << "a setup action, holding no values";
     EXPECT_EQ(Names(module.get()), (std::vector<std::string>{"A1", "B1"}));
 
-    auto* loop = static_cast<Loopback::GModule*>(static_cast<Module<IGUIModule>*>(module.get()));
+    auto* loop = As<Loopback::GModule>(module.get());
     char type[16];
     EXPECT_EQ(loop->GetTypeName(type, sizeof type), 8);
     EXPECT_STREQ(type, "LOOPBACK");

@@ -98,12 +98,6 @@ bool GModule::CreateParameters() {
   return true;
 }
 
-bool GModule::EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) {
-  return params_ && params_->EnumGroupingMembers(out);
-}
-
-int32_t GModule::GetGroupingType() { return params_ ? params_->GetGroupingType() : kGroupingKind; }
-
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>*, Ref<IUserAccessibleParameter>* uap) {
   int32_t output = 0;
   if (!params_ || !ParseLeadingNumber(path, params_->GetOutputCount(), &output) || output < 1) {
@@ -112,8 +106,6 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>*, Ref<IUse
   }
   return params_->ParameterSetAt(output - 1)->GetUap(0, uap);
 }
-
-bool GModule::UpdateAllParameters() { return params_ && params_->UpdateAllParameters(); }
 
 bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
   ParamSet parsed{};

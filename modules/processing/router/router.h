@@ -13,6 +13,7 @@
 
 #include "dspbuild/gui_module.h"
 #include "dspbuild/param_and_meter.h"
+#include "dspbuild/param_module.h"
 #include "dspbuild/param_writer_base.h"
 #include "dspbuild/quantize_module.h"
 #include "dspbuild/terminal_traits.h"
@@ -55,16 +56,14 @@ class ParamAndMeter : public ParamAndMeterBase {
   int32_t outputs_;
 };
 
-class GModule : public GUIModule {
+class GModule : public ParamModule<ParamAndMeter> {
  public:
-  using GUIModule::GUIModule;
+  using ParamModule::ParamModule;
 
   bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
   bool WriteParameters(ISetupTextWriter* writer) override;
   int32_t GetTypeName(char* buffer, int32_t size) override;
   bool CreateParameters() override;
-  bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
-  int32_t GetGroupingType() override;
   int32_t GetLevelMuteNames(uint32_t, const char**, const char**) override { return 0; }
 
   // IGUIModule
@@ -73,12 +72,6 @@ class GModule : public GUIModule {
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser,
                      Ref<IUserAccessibleParameter>* uap) override;
   bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-  bool UpdateAllParameters() override;
-
-  ParamAndMeter* GetParamAndMeter() const { return params_.get(); }
-
- private:
-  Ref<ParamAndMeter> params_;
 };
 
 class QModule : public QuantizeModule {

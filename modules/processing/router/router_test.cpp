@@ -21,14 +21,11 @@
 
 namespace {
 
+using module_test::As;
 using module_test::FeedInputs;
 using module_test::OutputAddresses;
 using module_test::QuantizeRecorder;
 using module_test::SourceAddress;
-
-Router::GModule* AsRouter(IGUIModule* module) {
-  return static_cast<Router::GModule*>(static_cast<Module<IGUIModule>*>(module));
-}
 
 Ref<IGUIModule> MakeRouter(const char* text, Ref<IAction>* action = nullptr) {
   ConfigTextCursor rest(text, true);
@@ -93,7 +90,7 @@ TEST(RouterModule, SelectionParametersByOutputNumber) {
   Ref<IGUIModule> module = MakeRouter("{4,8}:{1,1,0,4,2,2,3,3}", &action);
   ASSERT_TRUE(module);
   EXPECT_TRUE(action);
-  Router::ParamAndMeter* params = AsRouter(module.get())->GetParamAndMeter();
+  Router::ParamAndMeter* params = As<Router::GModule>(module.get())->GetParamAndMeter();
   EXPECT_EQ(module_test::TerminalNames(module.get()),
             (std::vector<std::string>{"A1", "A2", "A3", "A4", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"}));
   std::vector<int32_t> values;
@@ -110,11 +107,11 @@ TEST(RouterModule, SelectionParametersByOutputNumber) {
     EXPECT_EQ(GetLastLookupError(), kLookupOutOfRange);
   }
 
-  EXPECT_EQ(AsRouter(module.get())->GetGroupingType(), (((4 << 8) | 8) << 16) + 15);
+  EXPECT_EQ(As<Router::GModule>(module.get())->GetGroupingType(), (((4 << 8) | 8) << 16) + 15);
   char type[16];
-  EXPECT_EQ(AsRouter(module.get())->GetTypeName(type, sizeof type), 6);
+  EXPECT_EQ(As<Router::GModule>(module.get())->GetTypeName(type, sizeof type), 6);
   EXPECT_STREQ(type, "ROUTER");
-  EXPECT_EQ(AsRouter(module.get())->GetLevelMute(0, nullptr, nullptr), 0);
+  EXPECT_EQ(As<Router::GModule>(module.get())->GetLevelMute(0, nullptr, nullptr), 0);
   Ref<IMeterInfo> meter;
   EXPECT_FALSE(module->GetMeterInfo(&meter));
 
@@ -135,7 +132,7 @@ TEST(RouterModule, SelectionParametersByOutputNumber) {
   }
 
   SetupTextRecorder writer;
-  ASSERT_TRUE(AsRouter(module.get())->WriteParameters(&writer));
+  ASSERT_TRUE(As<Router::GModule>(module.get())->WriteParameters(&writer));
   EXPECT_EQ(writer.calls, (std::vector<std::string>{"char {", "int 8 4", "int 20 8", "char {", "text 8 1", "text 8 1",
                                                     "text 8 0", "text 8 4", "text 8 2", "text 8 2", "text 8 3",
                                                     "text 4 3"}));
@@ -159,7 +156,7 @@ TEST(RouterModule, OutputsStandForTheSelectedInputsSource) {
   IQuantizedModule* q = helper.modules[0].get();
   EXPECT_EQ(q->GetType(), 46);
   EXPECT_STREQ(q->GetName(), "Matrix");
-  auto* router = AsRouter(module.get());
+  auto* router = As<Router::GModule>(module.get());
   auto* dsp = static_cast<Router::QModule*>(q);
 
   // A write before the join changes nothing.

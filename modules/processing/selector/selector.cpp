@@ -114,17 +114,9 @@ bool GModule::CreateParameters() {
   return params_ && GetNameObject(&name) && params_->CreateUAPs(name.get(), nullptr, SetupParamTable, 1);
 }
 
-bool GModule::EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) {
-  return params_ && params_->EnumGroupingMembers(out);
-}
-
-int32_t GModule::GetGroupingType() { return params_ ? params_->GetGroupingType() : kGroupingKind; }
-
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) {
   return params_ && params_->FindParameter(path, SetupParamTable, 1, parser, uap);
 }
-
-bool GModule::UpdateAllParameters() { return params_ && params_->UpdateAllParameters(); }
 
 bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
   ParamSet parsed{};

@@ -17,6 +17,7 @@
 
 #include "dspbuild/gui_module.h"
 #include "dspbuild/param_and_meter.h"
+#include "dspbuild/param_module.h"
 #include "dspbuild/quantize_module.h"
 #include "dspbuild/setup_param_descriptor.h"
 #include "dspbuild/terminal_traits.h"
@@ -62,17 +63,15 @@ class ParamAndMeter : public ParamAndMeterBase {
 
 bool CreateParamAndMeter(bool stereo, int32_t inputs, int32_t selection, Ref<ParamAndMeter>* out);
 
-class GModule : public GUIModule {
+class GModule : public ParamModule<ParamAndMeter> {
  public:
-  using GUIModule::GUIModule;
+  using ParamModule::ParamModule;
 
   bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
   bool WriteParameters(ISetupTextWriter* writer) override;
   // "SELECTOR", whichever keyword made the module.
   int32_t GetTypeName(char* buffer, int32_t size) override;
   bool CreateParameters() override;
-  bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
-  int32_t GetGroupingType() override;
   int32_t GetLevelMuteNames(uint32_t, const char**, const char**) override { return 0; }
 
   // IGUIModule
@@ -80,12 +79,6 @@ class GModule : public GUIModule {
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser,
                      Ref<IUserAccessibleParameter>* uap) override;
   bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-  bool UpdateAllParameters() override;
-
-  ParamAndMeter* GetParamAndMeter() const { return params_.get(); }
-
- private:
-  Ref<ParamAndMeter> params_;
 };
 
 class QModule : public QuantizeModule, public ParamWriterRoot<PW_Selector> {

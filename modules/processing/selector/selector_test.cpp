@@ -19,15 +19,12 @@
 
 namespace {
 
+using module_test::As;
 using module_test::FeedInputs;
 using module_test::OutputAddresses;
 using module_test::QuantizeRecorder;
 using module_test::SourceAddress;
 using module_test::TerminalNames;
-
-Selector::GModule* AsSelector(IGUIModule* module) {
-  return static_cast<Selector::GModule*>(static_cast<Module<IGUIModule>*>(module));
-}
 
 Ref<IGUIModule> MakeSelector(const char* text, Ref<IAction>* action = nullptr) {
   ConfigTextCursor rest(text, true);
@@ -100,7 +97,7 @@ TEST(SelectorModule, TerminalsParameterAndWriteBack) {
     Ref<IGUIModule> module = MakeSelector(c.text, &action);
     ASSERT_TRUE(module);
     EXPECT_TRUE(action);
-    Selector::GModule* selector = AsSelector(module.get());
+    Selector::GModule* selector = As<Selector::GModule>(module.get());
     EXPECT_EQ(TerminalNames(module.get()), c.terminals);
     EXPECT_EQ(selector->GetGroupingType(), c.groupingType);
     SetupTextRecorder writer;
@@ -151,16 +148,16 @@ TEST(SelectorModule, AStereoSelectionMovesBothChannels) {
   EXPECT_EQ(q->GetType(), 45);
   auto* dsp = static_cast<Selector::QModule*>(q);
 
-  Select(AsSelector(module.get()), 2);
+  Select(As<Selector::GModule>(module.get()), 2);
   EXPECT_EQ(dsp->GetSelector(0), nullptr) << "a write before the join touches nothing";
 
   Ref<IProcObjBuilder> builder;
   ASSERT_TRUE(q->CreateProcObjBuilder(&builder));
   // Input 1 left and right are A1 and A2.
   EXPECT_EQ(OutputAddresses(q), (std::vector<int32_t>{SourceAddress(0), SourceAddress(1)}));
-  Select(AsSelector(module.get()), 2);
+  Select(As<Selector::GModule>(module.get()), 2);
   EXPECT_EQ(OutputAddresses(q), (std::vector<int32_t>{SourceAddress(4), SourceAddress(5)}));
-  Select(AsSelector(module.get()), 3);
+  Select(As<Selector::GModule>(module.get()), 3);
   EXPECT_EQ(OutputAddresses(q), (std::vector<int32_t>{-1, -1})) << "past the last input nothing is selected";
 
   uint32_t figures[3] = {1, 1, 1};
@@ -224,7 +221,7 @@ TEST(SelectorDesign, BothKeywordsCalculateWithoutFigures) {
   ASSERT_TRUE(picked.config->GetResourceUsage(b, nullptr));
   EXPECT_EQ(std::vector<uint32_t>(a, a + 3), std::vector<uint32_t>(b, b + 3));
   char type[16];
-  AsSelector(picked.Module("Side"))->GetTypeName(type, sizeof type);
+  As<Selector::GModule>(picked.Module("Side"))->GetTypeName(type, sizeof type);
   EXPECT_STREQ(type, "SELECTOR") << "written back as SELECTOR whichever keyword made it";
 
   design_test::LoadedDesign refused = design_test::LoadDesign(cards, io + "\nPick(3): SELECTOR {M,3}:{4};");
