@@ -440,6 +440,20 @@ bool ParseIntText(const char* text, int32_t* value) {
   return cursor.ReadInt(value);
 }
 
+bool ParseLeadingNumber(const char* text, int32_t max, int32_t* value) {
+  if (!text || !value || max < 0) return false;
+  // Never above max before the next digit, so wide enough for one more.
+  int64_t number = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    number = number * 10 + (*p - '0');
+    if (number > max) return false;
+  }
+  if (p == text) return false;
+  *value = static_cast<int32_t>(number);
+  return true;
+}
+
 bool ParseFloatText(const char* text, float* value) {
   ConfigTextCursor cursor(text, true);
   return cursor.ReadFloat(value);

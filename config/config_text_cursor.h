@@ -137,6 +137,10 @@ bool ParseHexDigits(const char* text, int32_t length, int32_t* value);
 // A top-level cursor over the C string, then ReadInt / ReadFloat.
 bool ParseIntText(const char* text, int32_t* value);
 bool ParseFloatText(const char* text, float* value);
+// The number the decimal digits at the start of text make, whatever
+// follows them; false when text starts with no digit or the number passes
+// max (0 or more), so no digit run can overflow it.
+bool ParseLeadingNumber(const char* text, int32_t max, int32_t* value);
 
 // Reads one punctuation character (consumed even when it differs) and is true
 // when it is c.

@@ -476,6 +476,31 @@ TEST(CursorHelpers, HexDigitsAndTextConversions) {
   EXPECT_EQ(f, 2.5f);
 }
 
+TEST(ParseLeadingNumber, DigitsUpToTheirLimitWhateverFollows) {
+  struct Case {
+    const char* text;
+    int32_t max;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"7", 8, true, 7},          {"8", 8, true, 8},      {"9", 8, false, -5},  {"3rd", 8, true, 3},
+      {"007", 8, true, 7},        {"0", 8, true, 0},      {"", 8, false, -5},   {"A1", 8, false, -5},
+      {" 2", 8, false, -5},       {"-2", 8, false, -5},   {"+2", 8, false, -5}, {"32", 32, true, 32},
+      {"2147483647", 2147483647, true, 2147483647},
+      {"2147483648", 2147483647, false, -5},
+      {"99999999999999999999999", 2147483647, false, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t value = -5;
+    EXPECT_EQ(ParseLeadingNumber(c.text, c.max, &value), c.ok);
+    EXPECT_EQ(value, c.value);
+  }
+  int32_t value = 0;
+  EXPECT_FALSE(ParseLeadingNumber(nullptr, 8, &value));
+}
+
 TEST(CursorHelpers, ExpectAndRangeReaders) {
   ConfigTextCursor c(",x . 300 200 7.5 7.5 word", true);
   EXPECT_TRUE(ExpectComma(&c));

@@ -35,6 +35,13 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
 
   // Run by every family's creator right after construction.
   bool Initialize(SetupParam& param);
+  // The creatable wrapper's second step for families set up through
+  // Initialize; other set-up values keep the plain one.
+  using RCObjectRootEx::Init;
+  bool Init(const SetupParam& param) {
+    SetupParam copy = param;
+    return Initialize(copy);
+  }
 
   // The family's part.
   virtual bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) = 0;
@@ -110,4 +117,17 @@ bool CreateInitializedGUIModule(const char* name, const char* label, int32_t mod
   }
   if (setupAction) *setupAction = std::move(action);
   return true;
+}
+
+// The module factory's callback for a processing family whose design module
+// Family is made from (name, label, module number) and set up through
+// Initialize with the parameter text after the type word.
+template <class Family>
+bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
+                       IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  GUIModule::SetupParam param;
+  if (rest) param.text = *rest;
+  param.setup = setup;
+  param.setupAction = setupAction;
+  return CreateObject<RCObject2<Family, GUIModule::SetupParam>>(param, out, name, label, moduleNumber);
 }

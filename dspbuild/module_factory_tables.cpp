@@ -1,10 +1,14 @@
 #include "dspbuild/module_factory_tables.h"
 
 #include "config/keyword_match.h"
+#include "io/gpo/gpo.h"
+#include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
+#include "modules/processing/router/router.h"
+#include "modules/processing/selector/selector.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -21,7 +25,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
     {"STD4OUT", CreateStd4OutModule},
     {"SURROUND", nullptr},
     {"COBRANET", nullptr},
-    {"GPO", nullptr},
+    {"GPO", CreateGPOModule},
 };
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
@@ -36,8 +40,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
     {"DELAY", nullptr},
-    {"ROUTER", nullptr},
-    {"SELECTOR\nSSELECTOR", nullptr},
+    {"ROUTER", Router::CreateModule},
+    {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
     {"COMPRESSOR", nullptr},
@@ -47,7 +51,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"DUCKER", nullptr},
     {"AGC", nullptr},
     {"STDMIXER", Mixer::CreateModule},
-    {"LOOPBACK", nullptr},
+    {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", nullptr},
     {"ARRAYEQ1", nullptr},
     {"PkRMS", nullptr},

@@ -385,13 +385,17 @@ bool ParamAndMeterBase::WriteParameterValues(const SetupParamDescriptor* table, 
     int32_t textFlags = 0;
     if (entry.setIndex >= 0) {
       Place place = PlaceOf(table, i, channel, stride);
-      IProcessingParameterSet* set = ParameterSetAt(place.set);
-      if (!set || !ValueText(set, place.slot, &text)) return false;
+      if (!GetValueText(place.set, place.slot, &text)) return false;
       textFlags = (entry.flags & kParamSeparatorFollows) ? 8 : 0;
     }
     if (!writer->PutText(textFlags, text.c_str())) return false;
   }
   return true;
+}
+
+bool ParamAndMeterBase::GetValueText(int32_t index, int32_t slot, std::string* text) const {
+  IProcessingParameterSet* set = ParameterSetAt(index);
+  return set && text && ValueText(set, slot, text);
 }
 
 bool ParamAndMeterBase::EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) {

@@ -140,6 +140,10 @@ class ParamAndMeterBase : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
                             ISetupTextWriter* writer, int32_t channel = 0,
                             const SetupParamStride* stride = nullptr);
 
+  // The value text of the parameter in slot of the set at index, as the
+  // write-back gives it.
+  bool GetValueText(int32_t index, int32_t slot, std::string* text) const;
+
   // IGroupingInfo: every parameter of every set, in set order.
   bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
 

@@ -34,6 +34,10 @@ bool ProcObjBuilder_Dummy::GetResources(uint32_t* time, uint32_t* delay, uint32_
   return true;
 }
 
+bool CreateProcObjBuilder_Dummy(Ref<IProcObjBuilder>* out) {
+  return CreateObject<RCObject2<ProcObjBuilder_Dummy>>(NullStruct{}, out);
+}
+
 struct ModuleChain::ModuleEntry {
   Ref<IQuantizedModule> module;
   std::vector<ModuleEntry*> predecessors;

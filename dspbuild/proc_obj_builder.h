@@ -61,6 +61,10 @@ class ProcObjBuilder_Dummy : public ProcObjBuilder_Base {
   Ref<IQuantizedModule> m_module;
 };
 
+// The builder of modules whose work is done by joining terminals (GPO,
+// routers, selectors, the loopback halves): a new ProcObjBuilder_Dummy.
+bool CreateProcObjBuilder_Dummy(Ref<IProcObjBuilder>* out);
+
 // Makes the filler module a composite family puts between a module and its
 // successor when nothing else is ready.
 using DummyModuleCreator = std::function<bool(Ref<IQuantizedModule>* out)>;

@@ -48,7 +48,7 @@ TEST(ProcObjBuilder, SingleAndDummyTakeOneModuleEach) {
     if (c.single)
       ASSERT_TRUE(CreateObject<RCObject2<SingleBuilder>>(NullStruct{}, &builder, 40));
     else
-      ASSERT_TRUE(CreateObject<RCObject2<ProcObjBuilder_Dummy>>(NullStruct{}, &builder));
+      ASSERT_TRUE(CreateProcObjBuilder_Dummy(&builder));
     EXPECT_EQ(builder->AddModule(design.Module(c.first)), c.firstTaken);
     EXPECT_EQ(builder->AddModule(design.Module(c.second)), c.secondTaken);
   }
@@ -57,7 +57,7 @@ TEST(ProcObjBuilder, SingleAndDummyTakeOneModuleEach) {
 TEST(ProcObjBuilder, DummyBuildsAnObjectWithoutCode) {
   Design design({{"M1", 49, {100, 200, 300}}}, {});
   Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(CreateObject<RCObject2<ProcObjBuilder_Dummy>>(NullStruct{}, &builder));
+  ASSERT_TRUE(CreateProcObjBuilder_Dummy(&builder));
   ASSERT_TRUE(builder->AddModule(design.Module("M1")));
   ResourceFigures f{1, 1, 1};
   ASSERT_TRUE(builder->GetResources(&f.time, &f.delay, &f.work));

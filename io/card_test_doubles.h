@@ -19,12 +19,14 @@ class CommandRecordingHost : public RCObjectRootEx<RCObjectSingleThreadModel>,
   bool AttachCard(IIOCardNotify*) override { return true; }
   int32_t SendCommand(uint32_t code, uint32_t value) override {
     commands.emplace_back(code, value);
-    return 1;
+    return answer;
   }
   int32_t Query() override { return 0; }
   virtual ~CommandRecordingHost() = default;
 
   std::vector<std::pair<uint32_t, uint32_t>> commands;
+  // What every command is answered with.
+  int32_t answer = 1;
 };
 
 struct HostedCard {

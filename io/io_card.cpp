@@ -12,6 +12,7 @@
 #include "io/card_event_generator.h"
 #include "io/card_host.h"
 #include "io/global_channel_mapper.h"
+#include "io/gpo_param_writer.h"
 #include "io/io_card_tables.h"
 #include "io/keyword_entry.h"
 
@@ -88,6 +89,7 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
   // The typed face as the IUnknown that QueryCardInterface hands out.
   IUnknown* TypedFace() { return static_cast<IUnknown*>(static_cast<Face*>(this)); }
+  ICardHost* Host() const { return host_.get(); }
 
  private:
   IOCardId id_;
@@ -382,8 +384,29 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
     return true;
   }
 
-  // The pin writers come with the card commands; until then no pin has one.
-  bool GetPinWriter(int32_t, const char*, Ref<IParamWriter>*) override { return false; }
+  // The pin writers that exist get the new host; later ones get it when
+  // they are made.
+  bool AttachHost(ICardHost* host) override {
+    if (!IOCard::AttachHost(host)) return false;
+    for (Ref<IParamWriterForGPO>& writer : pinWriters_) {
+      if (writer) writer->SetHost(host);
+    }
+    return true;
+  }
+
+  bool GetPinWriter(int32_t, const char* pin, Ref<IParamWriter>* out) override {
+    int32_t index = 0;
+    if (!ParseGpioPinText(pin, &index)) return false;
+    Ref<IParamWriterForGPO>& writer = pinWriters_[index];
+    if (!writer) {
+      Ref<IParamWriterForGPO> made;
+      if (!CreateGPOParamWriter(index, &made)) return false;
+      made->SetHost(Host());
+      writer = std::move(made);
+    }
+    if (out) *out = writer.get();
+    return true;
+  }
 
   bool GetEventGenerator(const char* name, int32_t, Ref<IQexEventGenerator>* out) override {
     int32_t pin = 0;
@@ -420,6 +443,7 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
   }
 
   std::array<Ref<IQexEventGenerator>, kPinCount> pins_;
+  Ref<IParamWriterForGPO> pinWriters_[kGpioPinCount];
 };
 
 template <class Card, class... Args>

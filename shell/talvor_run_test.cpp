@@ -32,6 +32,12 @@ class TalvorBinary : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
 
+  // A file the run left in the test's directory, whole.
+  std::string ReadFile(const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
   fs::path dir_;
 };
 
@@ -115,6 +121,37 @@ TEST_F(TalvorBinary, IOModulesPutTheirChannelsIntoTheFigures) {
   EXPECT_NE(logged.find("Corresponding IO card doesn't exist(slot no. 3)\n !! Load error  'Mics(1): IN (3, 4)"),
             std::string::npos)
       << logged;
+}
+
+TEST_F(TalvorBinary, GpoAndLoopbackModulesAddNoFigures) {
+  // Both shipped designs carry four inputs and four outputs and nothing
+  // else that costs time: (600 + 4 * 14) ns each way.
+  for (const char* example : {"relay_panel.txt", "feedback_loop.txt"}) {
+    SCOPED_TRACE(example);
+    EXPECT_EQ(Run(std::string("'" VELMIRA_SOURCE_DIR "/examples/") + example + "' r.txt l.txt"), 0);
+    EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1312/20150\nDELAY=0/16777216\n");
+  }
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nGPSLOT1=GPIO;\n[CREATOR]\n[MODULE]\n"
+                                << "Relays(1): GPO (1): {ON, OFF, ON};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  const std::string logged = ReadFile("l.txt");
+  EXPECT_NE(logged.find(" !! Load error  'Relays(1): GPO (1): {ON, OFF, ON}'"), std::string::npos) << logged;
+}
+
+TEST_F(TalvorBinary, RoutersAndSelectorsAddNoFigures) {
+  // Only the eight inputs and four outputs cost time: (600 + 8 * 14) +
+  // (600 + 4 * 14) ns.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/zone_router.txt' r.txt l.txt"), 0);
+  EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1368/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN;\n[CREATOR]\n[MODULE]\n"
+                                << "Buses(1): ROUTER {4, 12}: {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  const std::string logged = ReadFile("l.txt");
+  EXPECT_NE(logged.find(" !! Load error  'Buses(1): ROUTER {4, 12}"), std::string::npos) << logged;
 }
 
 TEST_F(TalvorBinary, AbsolutePathsWork) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/build_entry.h"
+#include "config/design_test_support.h"
 #include "config/last_lookup_error.h"
 #include "config/log_capture.h"
 #include "config/qex_config_interfaces.h"
@@ -119,34 +120,11 @@ TEST(StandardIOText, SlotGroupsCountsAndPunctuation) {
 
 // --- whole designs -------------------------------------------------------------------
 
-struct Loaded {
-  bool ok = false;
-  std::string log;
-  Ref<IQexConfigSetup> config;
-
-  IGUIModule* Module(const char* name) {
-    Ref<IGUIModule> m;
-    EXPECT_TRUE(config && config->FindModule(name, false, &m)) << name;
-    return m.get();  // the configuration keeps it
-  }
-};
+using Loaded = design_test::LoadedDesign;
+using design_test::CountOf;
 
 Loaded Load(const std::string& cards, const std::string& modules, const std::string& connections = "") {
-  const std::string text = "[MISC]\nDSP=1;\n[CARDS]\n" + cards + "\n[CREATOR]\n[MODULE]\n" + modules +
-                           "\n[CONNECTION]\n" + connections + "\n";
-  Loaded r;
-  LogCapture log;
-  LoadErrorRecord record;
-  r.ok = BuildDesign(0, 160, text.c_str(), &record, nullptr, &r.config);
-  log.Stop();
-  r.log = log.Text();
-  return r;
-}
-
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+  return design_test::LoadDesign(cards, modules, connections);
 }
 
 constexpr const char* kFourInputs =

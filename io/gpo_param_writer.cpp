@@ -1,0 +1,50 @@
+#include "io/gpo_param_writer.h"
+
+#include <cstring>
+
+#include "config/config_text_cursor.h"
+#include "io/card_host.h"
+
+namespace {
+
+class GPOParamWriter : public RCObjectRootEx<RCObjectSingleThreadModel>,
+                       public InterfaceImpl<IParamWriterForGPO> {
+ public:
+  explicit GPOParamWriter(int32_t pin) : pin_(pin) {}
+  virtual ~GPOParamWriter() = default;
+
+  // Without a host there is no device to drive: nothing is sent and the
+  // write fails. A value shorter than the word it stands for is refused.
+  bool Write(const void* value, uint32_t size, int32_t) override {
+    if (!host_ || !value || size < sizeof(uint32_t)) return false;
+    uint32_t word = 0;
+    std::memcpy(&word, value, sizeof word);
+    return host_->SendCommand(kGpioPinCommandBase + static_cast<uint32_t>(pin_), word) != 0;
+  }
+  bool GetMergeKeyOnOff(bool, Ref<IUnknown>*) override { return false; }
+  bool GetMergeKeyAnalog(float, Ref<IUnknown>*) override { return false; }
+  bool GetMergeKeyList(uint16_t, Ref<IUnknown>*) override { return false; }
+
+  bool SetHost(ICardHost* host) override {
+    host_ = host;
+    return true;
+  }
+
+ private:
+  int32_t pin_;
+  Ref<ICardHost> host_;
+};
+
+}  // namespace
+
+bool CreateGPOParamWriter(int32_t pin, Ref<IParamWriterForGPO>* out) {
+  if (pin < 0 || pin >= kGpioPinCount) return false;
+  return CreateObject<RCObject2Ex<GPOParamWriter>>(NullStruct{}, out, pin);
+}
+
+bool ParseGpioPinText(const char* text, int32_t* pin) {
+  int32_t number = 0;
+  if (!pin || !ParseLeadingNumber(text, kGpioPinCount, &number) || number < 1) return false;
+  *pin = number - 1;
+  return true;
+}
