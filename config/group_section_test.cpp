@@ -43,11 +43,12 @@ struct Loaded {
 
 std::string Design(const std::string& groups) {
   std::string text = "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN4OUT;\nSLOT2=4IN4OUT;\n[CREATOR]\n[MODULE]\n";
-  for (int slot = 1; slot <= 2; ++slot) {
-    text += "M" + std::to_string(slot) + "(" + std::to_string(slot) + "): 4IN4OUT (" + std::to_string(slot) +
-            "): " + kInputs + ": " + kOutputs + ";\n";
+  for (const char* slot : {"1", "2"}) {
+    text.append("M").append(slot).append("(").append(slot).append("): 4IN4OUT (").append(slot).append("): ");
+    text.append(kInputs).append(": ").append(kOutputs).append(";\n");
   }
-  return text + "[CONNECTION]\n[GROUP]\n" + groups + "\n";
+  text.append("[CONNECTION]\n[GROUP]\n").append(groups).append("\n");
+  return text;
 }
 
 Loaded Load(const std::string& groups) {
