@@ -11,6 +11,7 @@
 #include "config/format_param_update.h"
 #include "config/message_buffer.h"
 #include "control/action_interfaces.h"
+#include "control/grouping_set.h"
 #include "io/io_card.h"
 #include "control/message_formatter.h"
 #include "params/analog_conv.h"
@@ -76,6 +77,7 @@ void QexConfiguration::Clear() {
                      m_changePuiUpdateList.get()}) {
     if (list) list->Clear();
   }
+  m_groupPreparation.Reset();
   m_groupCollection.Reset();
   m_nameResolver.Reset();
   m_audioCards.clear();

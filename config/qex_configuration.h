@@ -23,6 +23,7 @@
 #include "control/action_interfaces.h"
 
 struct IActionMacroSetup;
+struct IGroupPreparation;
 struct IOptimizer;
 struct IArrayEQParamSet;
 struct IConnection;
@@ -66,6 +67,9 @@ class QexConfiguration
   ~QexConfiguration() override;
 
   bool Init(const SetupParam& setup);
+  // What the GROUP step prepared and the macro it put the group actions in.
+  IGroupPreparation* GetGroupPreparation() { return m_groupPreparation.get(); }
+  IActionMacroSetup* GetDefaultPresetMacro() { return m_defaultPresetMacro.get(); }
   void FinalRelease(IQexConfigSetup* face) override;
 
   // IQexConfiguration
@@ -216,6 +220,7 @@ class QexConfiguration
   std::map<uint32_t, Ref<IGUIModule>> m_modulesByNumber;
   std::map<std::string, Ref<IGUIModule>> m_modulesByLabel;
   std::map<std::string, Ref<IQuantizedModule>> m_quantizedModules;
+  Ref<IGroupPreparation> m_groupPreparation;
   Ref<IUnknown> m_groupCollection;
   Ref<IUnknown> m_nameResolver;
   Ref<IUnknown> m_groupRegistry;

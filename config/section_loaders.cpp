@@ -8,6 +8,7 @@
 #include "dspbuild/connection.h"
 #include "dspbuild/module_factory.h"
 #include "dspbuild/module_interfaces.h"
+#include "config/group_statement.h"
 #include "config/keyword_readers.h"
 #include "config/qex_configuration.h"
 #include "config/section_splitter.h"
@@ -367,10 +368,16 @@ bool QexConfiguration::LoadArrayEQ(SectionMap& sections) {
 bool QexConfiguration::LoadGroups(SectionMap& sections) {
   WriteLog("Loading GROUP.\n");
   m_errorSection = kSectionGroup;
-  if (sections.find("GROUP") == sections.end()) {
+  Ref<IGroupPreparation> preparation;
+  if (!CreateGroupPreparation(&preparation)) return false;
+  m_groupPreparation = preparation;
+  auto it = sections.find("GROUP");
+  if (it == sections.end()) {
     WriteLog("No GROUP section.\n");
     return true;
   }
-  WriteLog("GROUP sections are not supported in this build.\n");
-  return false;
+  bool rejected = false;
+  const bool ok = LoadGroupSection(SetupFace(), it->second, preparation.get(), m_defaultPresetMacro.get(), &rejected);
+  if (rejected) SetError(kErrorRejected);
+  return ok;
 }

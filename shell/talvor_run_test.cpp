@@ -154,6 +154,23 @@ TEST_F(TalvorBinary, RoutersAndSelectorsAddNoFigures) {
   EXPECT_NE(logged.find(" !! Load error  'Buses(1): ROUTER {4, 12}"), std::string::npos) << logged;
 }
 
+TEST_F(TalvorBinary, GroupSectionLoadsAndABadStatementFailsTheLoad) {
+  // Groups add no processing: the figures are those of the same rack without them.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/stage_groups.txt' r.txt l.txt"), 0);
+  EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1480/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=4IN4OUT;\n[CREATOR]\n[MODULE]\n"
+                                << "M1(1): 4IN4OUT (1): {Line, 0, 0, OFF, OFF}, {Line, 0, 0, OFF, OFF}, "
+                                << "{Line, 0, 0, OFF, OFF}, {Line, 0, 0, OFF, OFF}: {0, OFF, OFF}, {0, OFF, OFF}, "
+                                << "{0, OFF, OFF}, {0, OFF, OFF};\n[CONNECTION]\n"
+                                << "[GROUP]\nGROUP1 GAIN {M1};\nGROUP2 SELECTOR {M1};\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  const std::string logged = ReadFile("l.txt");
+  EXPECT_NE(logged.find(" !! Load error  'GROUP2 SELECTOR {M1}'\n"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("GROUP1 GAIN"), std::string::npos) << logged;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
