@@ -3,6 +3,7 @@
 #include "config/keyword_match.h"
 #include "io/standard/standard_io.h"
 #include "modules/processing/filters/filters.h"
+#include "modules/processing/gain/gain.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
 
@@ -26,7 +27,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"AUTOMICMIX", nullptr},
-    {"GAIN", nullptr},
+    {"GAIN", Gain::CreateModule},
     {"CROSSOVER2", nullptr},
     {"CROSSOVER3", nullptr},
     {"CROSSOVER4", nullptr},
