@@ -2,6 +2,7 @@
 
 #include "config/keyword_match.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
 #include "modules/processing/matrix/matrix.h"
@@ -36,7 +37,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"GEQ\nGRAPHIC_EQ", nullptr},
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
-    {"DELAY", nullptr},
+    {"DELAY", Delay::CreateModule},
     {"ROUTER", nullptr},
     {"SELECTOR\nSSELECTOR", nullptr},
     {"SPEAKEREQ", nullptr},

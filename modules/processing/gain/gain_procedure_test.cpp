@@ -68,7 +68,8 @@ TEST(GainBuilder, FiguresOfUnconnectedStages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     std::vector<Stage> stages;
-    for (int32_t i = 0; i < c.n; ++i) stages.emplace_back(("G" + std::to_string(i)).c_str());
+    const char* const names[] = {"G0", "G1", "G2"};
+    for (int32_t i = 0; i < c.n; ++i) stages.emplace_back(names[i]);
     Ref<IProcObjBuilder> builder;
     ASSERT_TRUE(Gain::CreateProcObjBuilder(&builder));
     for (Stage& s : stages) ASSERT_TRUE(builder->AddModule(s.module.get()));
