@@ -39,7 +39,9 @@ TEST_F(GainDesign, StagesAreOneGainProcedure) {
 
 TEST_F(GainDesign, TheShippedExampleIsCalculated) {
   EXPECT_EQ(Run(VELMIRA_SOURCE_DIR "/examples/gain_delay.txt"), 0) << log_;
-  EXPECT_NE(report_.find("CORE_BUILD=1234\n"), std::string::npos);
+  // The trim runs before the delay and the level after it: two gain
+  // procedures (760 + 820 ns) and one 2-tap delay (1672 ns).
+  EXPECT_EQ(report_, "CORE_BUILD=1234\nDSP=3252/20150\nDELAY=576000/16777216\n");
   EXPECT_NE(log_.find("Destroying Gain-QModule 'Trim'\n"), std::string::npos);
 }
 
