@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "modules/processing/delay/delay.h"
+#include "modules/processing/family_test_support.h"
 #include "modules/processing/delay/param_and_meter.h"
 #include "modules/processing/delay/qmodule.h"
 
@@ -31,12 +33,6 @@ struct Line {
   Ref<Delay::ParamAndMeter> params;
   Ref<IQuantizedModule> module;
 };
-
-ResourceFigures Figures(IProcObjBuilder* builder) {
-  ResourceFigures f;
-  EXPECT_TRUE(builder->GetResources(&f.time, &f.delay, &f.work));
-  return f;
-}
 
 TEST(DelayVariants, TheNineteenRows) {
   struct Row {
@@ -97,13 +93,13 @@ TEST(DelayBuilder, FiguresOfTheVariantInUse) {
   Ref<IProcObjBuilder> builder;
   ASSERT_TRUE(lines[0].module->CreateProcObjBuilder(&builder));
   ASSERT_TRUE(builder->AddModule(lines[0].module.get()));
-  ResourceFigures one = Figures(builder.get());
+  ResourceFigures one = BuilderFigures(builder.get());
   EXPECT_EQ(one.time, 1034u);
   EXPECT_EQ(one.delay, 576000u);
   EXPECT_EQ(one.work, 60u);
   ASSERT_TRUE(builder->AddModule(lines[1].module.get()));
   ASSERT_TRUE(builder->AddModule(lines[2].module.get()));
-  ResourceFigures three = Figures(builder.get());
+  ResourceFigures three = BuilderFigures(builder.get());
   EXPECT_EQ(three.time, 2596u);
   EXPECT_EQ(three.delay, 2304000u);
   EXPECT_EQ(three.work, 144u);
@@ -112,8 +108,7 @@ TEST(DelayBuilder, FiguresOfTheVariantInUse) {
   ASSERT_TRUE(builder->Build(&object));
   EXPECT_STREQ(object->GetName(), "Delay");
   EXPECT_EQ(object->GetModuleCount(), 3);
-  ResourceFigures o;
-  ASSERT_TRUE(object->GetResources(&o.time, &o.delay, &o.work));
+  ResourceFigures o = ObjectFigures(object.get());
   EXPECT_EQ(o.time, 2596u);
   EXPECT_EQ(o.delay, 2304000u);
   EXPECT_EQ(o.work, 144u);
@@ -127,7 +122,11 @@ TEST(DelayBuilder, RefusesOneTooManyAndAnotherTapCount) {
   for (const Case& c : {Case{1, 16}, Case{8, 8}}) {
     SCOPED_TRACE(c.taps);
     std::vector<Line> lines;
-    for (int32_t i = 0; i <= c.accepted; ++i) lines.emplace_back(("D" + std::to_string(i)).c_str(), c.taps);
+    for (int32_t i = 0; i <= c.accepted; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "D%d", static_cast<int>(i));
+      lines.emplace_back(name, c.taps);
+    }
     Ref<IProcObjBuilder> builder;
     ASSERT_TRUE(Delay::CreateProcObjBuilder(c.taps, &builder));
     for (int32_t i = 0; i < c.accepted; ++i) EXPECT_TRUE(builder->AddModule(lines[i].module.get())) << i;
@@ -156,12 +155,9 @@ TEST(DelayProcedure, BlockOfThreeMembersInRoomForFour) {
   Ref<IProcedureObj> object;
   ASSERT_TRUE(builder->Build(&object));
 
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
-  Ref<IDelayMemoryAllocator> delay;
-  ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-  ASSERT_TRUE(CreateDelayMemoryAllocator(&delay));
-  ASSERT_TRUE(object->Allocate(table.Root(), work.get(), delay.get()));
+  AllocationTarget target;
+  ASSERT_TRUE(target.Allocate(object.get()));
+  const FakeTable& table = target.table;
 
   EXPECT_FALSE(table.Overran());
   ASSERT_EQ(table.ChunkCount(), 2u);
@@ -170,7 +166,7 @@ TEST(DelayProcedure, BlockOfThreeMembersInRoomForFour) {
   EXPECT_EQ(table.ChildOffset(1), 4);
   EXPECT_EQ(table.Word(0, 0), 0x120A0u);
   EXPECT_EQ(table.Word(0, 8), 0x2A000u);
-  EXPECT_EQ(work->next, 0x2A000u + 16);
+  EXPECT_EQ(target.work->next, 0x2A000u + 16);
   EXPECT_NE(table.Word(0, 28), 0xC5C5C5C5u);  // delay memory address
   EXPECT_EQ(table.Word(0, 24), 0xC5C5C5C5u);  // the empty instance's input
   EXPECT_EQ(table.Word(1, 12), 0u);           // the empty instance's tap word
@@ -196,15 +192,11 @@ TEST(DelayProcedure, RefusedTableAndWorkMemoryAreLogged) {
     ASSERT_TRUE(Delay::CreateProcObjBuilder(2, &builder));
     ASSERT_TRUE(builder->AddModule(line.module.get()));
     ASSERT_TRUE(builder->Build(&object));
-    FakeTable table;
-    if (c.refuseTable) table.Refuse();
-    Ref<FakeWorkMemory> work;
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    work->refuse = !c.refuseTable;
-    Ref<IDelayMemoryAllocator> delay;
-    ASSERT_TRUE(CreateDelayMemoryAllocator(&delay));
+    AllocationTarget target;
+    if (c.refuseTable) target.table.Refuse();
+    target.work->refuse = !c.refuseTable;
     LogCapture log;
-    EXPECT_FALSE(object->Allocate(table.Root(), work.get(), delay.get()));
+    EXPECT_FALSE(target.Allocate(object.get()));
     EXPECT_NE(log.Text().find(c.line), std::string::npos);
   }
 }

@@ -10,6 +10,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/terminal_interfaces.h"
+#include "modules/processing/family_test_support.h"
 #include "modules/processing/gain/gain.h"
 #include "modules/processing/gain/qmodule.h"
 
@@ -37,26 +38,6 @@ class OtherModule : public QuantizeModule {
  private:
   int32_t type_;
 };
-
-ResourceFigures BuilderFigures(IProcObjBuilder* builder) {
-  ResourceFigures f;
-  EXPECT_TRUE(builder->GetResources(&f.time, &f.delay, &f.work));
-  return f;
-}
-
-ResourceFigures ObjectFigures(IProcedureObj* object) {
-  ResourceFigures f;
-  EXPECT_TRUE(object->GetResources(&f.time, &f.delay, &f.work));
-  return f;
-}
-
-std::vector<std::string> MemberNames(IProcedureObj* object) {
-  std::vector<std::string> names;
-  Ref<IEnumInputTerminal> inputs;
-  EXPECT_TRUE(object->EnumInputTerminals(&inputs));
-  for (const std::string& path : Names(inputs.get())) names.push_back(path.substr(0, path.find('.')));
-  return names;
-}
 
 TEST(GainBuilder, FiguresOfUnconnectedStages) {
   struct Case {
@@ -126,10 +107,9 @@ TEST(GainProcedure, BlockOfOneStage) {
   ASSERT_TRUE(Gain::CreateProcObjBuilder(&builder));
   ASSERT_TRUE(builder->AddModule(stage.module.get()));
   ASSERT_TRUE(builder->Build(&object));
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
-  ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-  ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+  AllocationTarget target;
+  ASSERT_TRUE(target.Allocate(object.get()));
+  const FakeTable& table = target.table;
 
   EXPECT_FALSE(table.Overran());
   ASSERT_EQ(table.ChunkCount(), 2u);
@@ -173,10 +153,9 @@ TEST(GainProcedure, DummyGainWordIsZero) {
   ASSERT_TRUE(builder->AddModule(second.module.get()));
   ASSERT_TRUE(builder->Build(&object));
   ObjectFigures(object.get());
-  FakeTable table;
-  Ref<FakeWorkMemory> work;
-  ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-  ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+  AllocationTarget target;
+  ASSERT_TRUE(target.Allocate(object.get()));
+  const FakeTable& table = target.table;
   EXPECT_EQ(table.ChunkSize(0), 72u);
   EXPECT_EQ(table.Word(1, 4), 0u);
   EXPECT_EQ(table.Word(0, 12), 3u);
@@ -201,13 +180,11 @@ TEST(GainProcedure, RefusedTableAndWorkMemoryAreLogged) {
     ASSERT_TRUE(Gain::CreateProcObjBuilder(&builder));
     ASSERT_TRUE(builder->AddModule(stage.module.get()));
     ASSERT_TRUE(builder->Build(&object));
-    FakeTable table;
-    if (c.refuseTable) table.Refuse();
-    Ref<FakeWorkMemory> work;
-    ASSERT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
-    work->refuse = !c.refuseTable;
+    AllocationTarget target;
+    if (c.refuseTable) target.table.Refuse();
+    target.work->refuse = !c.refuseTable;
     LogCapture log;
-    EXPECT_FALSE(object->Allocate(table.Root(), work.get(), nullptr));
+    EXPECT_FALSE(target.Allocate(object.get()));
     EXPECT_NE(log.Text().find(c.line), std::string::npos);
   }
 }
