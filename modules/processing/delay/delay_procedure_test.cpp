@@ -123,7 +123,7 @@ TEST(DelayBuilder, RefusesOneTooManyAndAnotherTapCount) {
     SCOPED_TRACE(c.taps);
     std::vector<Line> lines;
     for (int32_t i = 0; i <= c.accepted; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "D%d", static_cast<int>(i));
       lines.emplace_back(name, c.taps);
     }
