@@ -4,7 +4,9 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
+#include "modules/processing/gain/gain.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/router/router.h"
@@ -30,7 +32,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"AUTOMICMIX", nullptr},
-    {"GAIN", nullptr},
+    {"GAIN", Gain::CreateModule},
     {"CROSSOVER2", nullptr},
     {"CROSSOVER3", nullptr},
     {"CROSSOVER4", nullptr},
@@ -39,9 +41,10 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"GEQ\nGRAPHIC_EQ", nullptr},
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
-    {"DELAY", nullptr},
+    {"DELAY", Delay::CreateModule},
     {"ROUTER", Router::CreateModule},
-    {"SELECTOR\nSSELECTOR", Selector::CreateModule},
+    {"SELECTOR
+SSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
     {"COMPRESSOR", nullptr},

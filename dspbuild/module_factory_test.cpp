@@ -40,7 +40,7 @@ TEST(ModuleFactory, RefusesWithoutAKnownTypeWord) {
       {": GAIN", ""},
       {"Gain LEVEL=0", ""},
       {"NOSUCH", ""},
-      {"GAIN LEVEL=0", "Module type 'GAIN' of 'm1' is not available in this build.\n"},
+      {"METER LEVEL=0", "Module type 'METER' of 'm1' is not available in this build.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rest);

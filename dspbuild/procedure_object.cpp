@@ -41,6 +41,12 @@ bool WriteTableWord(IProcTableBuilder* block, int32_t offset, uint32_t value) {
   return writer->Write(0, &value, 4) == 4;
 }
 
+bool AllocateChildBlock(IProcTableBuilder* block, int32_t offset, uint32_t size, Ref<IProcTableBuilder>* out) {
+  Ref<IProcTableAllocator> chunk;
+  if (!block->CreateChild(offset, &chunk) || !chunk) return false;
+  return chunk->Allocate(static_cast<int32_t>(size), out) && *out;
+}
+
 bool ProcedureObjectRoot::AddModule(IQuantizedModule* module) {
   m_members.emplace_back(module);
   return true;

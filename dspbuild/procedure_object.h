@@ -104,6 +104,9 @@ class ProcedureObjectNull : public ProcedureObjectRoot {
 
 // One 32-bit word at offset of a block.
 bool WriteTableWord(IProcTableBuilder* block, int32_t offset, uint32_t value);
+// A child chunk whose address goes to offset of block, with one block of size
+// in it.
+bool AllocateChildBlock(IProcTableBuilder* block, int32_t offset, uint32_t size, Ref<IProcTableBuilder>* out);
 
 bool CreateProcedureObjectDummy(IQuantizedModule* module, Ref<IProcedureObj>* out);
 bool CreateProcedureObjectNull(Ref<IProcedureObj>* out);

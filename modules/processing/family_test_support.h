@@ -10,7 +10,9 @@
 
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
+#include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/module_interfaces.h"
+#include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "params/user_accessible_parameter.h"
@@ -70,4 +72,37 @@ struct AllocatedAlone {
   Ref<IProcedureObj> object;
   optimizer_doubles::FakeTable table;
   Ref<optimizer_doubles::FakeWorkMemory> work;
+};
+
+inline ResourceFigures BuilderFigures(IProcObjBuilder* builder) {
+  ResourceFigures f;
+  EXPECT_TRUE(builder->GetResources(&f.time, &f.delay, &f.work));
+  return f;
+}
+
+inline ResourceFigures ObjectFigures(IProcedureObj* object) {
+  ResourceFigures f;
+  EXPECT_TRUE(object->GetResources(&f.time, &f.delay, &f.work));
+  return f;
+}
+
+// The members of a procedure object by the module names of their inputs.
+inline std::vector<std::string> MemberNames(IProcedureObj* object) {
+  std::vector<std::string> names;
+  Ref<IEnumInputTerminal> inputs;
+  EXPECT_TRUE(object->EnumInputTerminals(&inputs));
+  for (const std::string& path : optimizer_doubles::Names(inputs.get())) names.push_back(path.substr(0, path.find('.')));
+  return names;
+}
+
+// A fresh table, work memory and delay memory to allocate into.
+struct AllocationTarget {
+  AllocationTarget() {
+    EXPECT_TRUE(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work));
+    EXPECT_TRUE(CreateDelayMemoryAllocator(&delay));
+  }
+  bool Allocate(IProcedureObj* object) { return object->Allocate(table.Root(), work.get(), delay.get()); }
+  optimizer_doubles::FakeTable table;
+  Ref<optimizer_doubles::FakeWorkMemory> work;
+  Ref<IDelayMemoryAllocator> delay;
 };

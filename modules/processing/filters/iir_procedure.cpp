@@ -35,13 +35,6 @@ int32_t BandsOf(IQuantizedModule* module) {
   return bands;
 }
 
-// A child chunk at offset of block, with one block of size in it.
-bool AllocateChild(IProcTableBuilder* block, int32_t offset, uint32_t size, Ref<IProcTableBuilder>* out) {
-  Ref<IProcTableAllocator> chunk;
-  if (!block->CreateChild(offset, &chunk) || !chunk) return false;
-  return chunk->Allocate(static_cast<int32_t>(size), out) && *out;
-}
-
 }  // namespace
 
 ResourceFigures IirFigures(bool highQ, uint32_t n, uint32_t bands) {
@@ -127,8 +120,8 @@ bool ProcedureObject::Allocate(IProcTableAllocator* table, IWorkMemoryAllocator*
   }
   if (!WriteTableWord(block.get(), 0, routineWord_)) return false;
   Ref<IProcTableBuilder> coefficients, members;
-  if (!AllocateChild(block.get(), kCoefficientAddressOffset, CoefficientChunkSize(bands), &coefficients)) return false;
-  if (!AllocateChild(block.get(), kMemberTableAddressOffset, MemberTableSize(n), &members)) return false;
+  if (!AllocateChildBlock(block.get(), kCoefficientAddressOffset, CoefficientChunkSize(bands), &coefficients)) return false;
+  if (!AllocateChildBlock(block.get(), kMemberTableAddressOffset, MemberTableSize(n), &members)) return false;
 
   // The member count fixed by GetResources bounds the slots; the list itself
   // does not change after Build.

@@ -10,6 +10,7 @@
 #include "config/log_capture.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "modules/processing/family_test_support.h"
 
 using namespace optimizer_doubles;
 
@@ -50,26 +51,6 @@ BandModule* MakeFilter(const char* name, int32_t bands, std::vector<Ref<IQuantiz
   EXPECT_TRUE(CreateObject<RCObject2Ex<BandModule>>(NullStruct{}, &m, name, type < 0 ? bands + 1 : type, bands));
   keep->push_back(m);
   return static_cast<BandModule*>(m.get());
-}
-
-ResourceFigures BuilderFigures(IProcObjBuilder* builder) {
-  ResourceFigures f;
-  EXPECT_TRUE(builder->GetResources(&f.time, &f.delay, &f.work));
-  return f;
-}
-
-ResourceFigures ObjectFigures(IProcedureObj* object) {
-  ResourceFigures f;
-  EXPECT_TRUE(object->GetResources(&f.time, &f.delay, &f.work));
-  return f;
-}
-
-std::vector<std::string> MemberNames(IProcedureObj* object) {
-  std::vector<std::string> names;
-  Ref<IEnumInputTerminal> inputs;
-  EXPECT_TRUE(object->EnumInputTerminals(&inputs));
-  for (const std::string& path : Names(inputs.get())) names.push_back(path.substr(0, path.find('.')));
-  return names;
 }
 
 float FloatAt(const FakeTable& table, size_t chunk, int32_t offset) {
