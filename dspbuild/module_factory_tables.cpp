@@ -5,6 +5,7 @@
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
+#include "modules/processing/rcmixer/rcmixer.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -48,7 +49,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"AGC", nullptr},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", nullptr},
-    {"RCMIXER", nullptr},
+    {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", nullptr},
     {"PkRMS", nullptr},
     {"SPPROC", nullptr},
