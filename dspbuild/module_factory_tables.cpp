@@ -11,6 +11,7 @@
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/router/router.h"
 #include "modules/processing/selector/selector.h"
+#include "modules/processing/rcmixer/rcmixer.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -55,7 +56,7 @@ SSELECTOR", Selector::CreateModule},
     {"AGC", nullptr},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},
-    {"RCMIXER", nullptr},
+    {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", nullptr},
     {"PkRMS", nullptr},
     {"SPPROC", nullptr},

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "config/config_text_cursor.h"
+#include "config/keyword_readers.h"
+#include "params/custom_param_parsers.h"
 
 // count items, each read by item(k), with one punctuation character between
 // two of them; text after the last is left.
@@ -14,5 +16,16 @@ bool ReadSeparatedItems(ConfigTextCursor* group, int32_t count, ReadItem item) {
     char separator = 0;
     if (k + 1 < count && !group->ReadPunct(&separator)) return false;
   }
+  return true;
+}
+
+// A switch word read as the passing state of what it switches: "O" and "T"
+// pass (*mute = 0), "F" is off (*mute = 1).
+inline bool ReadPassingSwitch(ConfigTextCursor* group, uint8_t* mute) {
+  Ref<ICustomParamParser> typed;
+  if (!CustomParamParserTable[kCppOppositeOnOff]->GetTypedParser(kCppKindOnOff, &typed) || !typed) return false;
+  int32_t code = 0;
+  if (!ReadWordLookup(group, &code, static_cast<ICPPOnOff*>(typed.get()))) return false;
+  *mute = code == 0 ? 1 : 0;
   return true;
 }

@@ -32,16 +32,6 @@ constexpr int32_t kCountFlags = 20;
 constexpr int32_t kSwitchGroup = 1;
 constexpr int32_t kLevelGroup = 2;
 
-// The crosspoint switch words: "O" and "T" pass, "F" is off.
-bool ReadSwitch(ConfigTextCursor* group, uint8_t* mute) {
-  Ref<ICustomParamParser> typed;
-  if (!CustomParamParserTable[kCppOppositeOnOff]->GetTypedParser(kCppKindOnOff, &typed) || !typed) return false;
-  int32_t code = 0;
-  if (!ReadWordLookup(group, &code, static_cast<ICPPOnOff*>(typed.get()))) return false;
-  *mute = code == 0 ? 1 : 0;
-  return true;
-}
-
 // The name part of crosspoint k (0-based) in group g: ">g>k+1".
 std::string CrosspointName(int32_t group, int32_t k) {
   char name[32];
@@ -63,7 +53,8 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
   out->inputs = out->outputs = n;
 
   if (!text.ReadPunct(&separator) || !text.ReadGroup(&opening, &group)) return false;
-  if (!ReadSeparatedItems(&group, n * n, [&](int32_t k) { return ReadSwitch(&group, &out->mute[k / n][k % n]); })) {
+  if (!ReadSeparatedItems(&group, n * n,
+                          [&](int32_t k) { return ReadPassingSwitch(&group, &out->mute[k / n][k % n]); })) {
     return false;
   }
   if (!text.ReadPunct(&separator) || !text.ReadGroup(&opening, &group)) return false;
