@@ -8,15 +8,18 @@
 #include <QVBoxLayout>
 
 #include "netsetup/file_version_info.h"
+#include "platform/program_icon.h"
 
 namespace wistra {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Velmira Wistra");
+  const QIcon program = MakeProgramIcon(ProgramIcon::kWistra);
+  setWindowIcon(program);
   auto* layout = new QHBoxLayout(this);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(windowIcon().pixmap(32, 32));
-  layout->addWidget(icon, 0, Qt::AlignTop);
+  icon_ = new QLabel(this);
+  icon_->setPixmap(program.pixmap(32, 32));
+  layout->addWidget(icon_, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
   // The template's text stays as it is when the version cannot be read.

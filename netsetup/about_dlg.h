@@ -13,8 +13,11 @@ class CAboutDlg : public QDialog {
  public:
   explicit CAboutDlg(QWidget* parent = nullptr);
   QString versionText() const;
+  // The program icon it shows.
+  const QLabel* iconLabel() const { return icon_; }
 
  private:
+  QLabel* icon_ = nullptr;
   QLabel* version_ = nullptr;
 };
 

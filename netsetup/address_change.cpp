@@ -88,7 +88,12 @@ ChangeOutcome ChangeOnCommandPort(const DeviceRow& row, uint32_t newIp, const st
     // an accepted serial change does not make a refused address change good.
     ok = ok && serialOk;
   }
-  if (!ok) return ChangeOutcome::kNotAccepted;
+  if (!ok) {
+    // Without a word the user could not tell a refused change from one that
+    // is still to come.
+    host.ShowMessage(kChangeErrorMessage);
+    return ChangeOutcome::kNotAccepted;
+  }
   host.ShowMessage(kChangeSuccessMessage);
   socket.Send(RebootCommand());
   return ChangeOutcome::kChanged;

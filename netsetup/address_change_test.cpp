@@ -5,9 +5,14 @@
 
 #include "netsetup/address_change.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +98,17 @@ devsim::SimulatedDevice Device(devsim::DeviceKind kind, uint32_t address, const 
   return device;
 }
 
+// A simulator playing `device` alone, started.
+std::unique_ptr<devsim::DeviceSimulator> StartSimulator(const devsim::SimulatedDevice& device) {
+  devsim::SimulatorConfig config;
+  config.bindAddresses = {device.address};
+  config.discoveryPort = 0;
+  config.devices = {device};
+  auto simulator = std::make_unique<devsim::DeviceSimulator>(config);
+  EXPECT_TRUE(simulator->Start());
+  return simulator;
+}
+
 // The user types a host octet and presses "&Change".
 UserScript TypeHostOctet(const char* octet, std::string* seen = nullptr) {
   return [octet, seen](ScriptedDialog& dialog) {
@@ -109,12 +125,7 @@ class AddressChange : public ::testing::Test {
   // Starts the simulator with one device and returns the row the scan
   // would have shown for it.
   DeviceRow Start(const devsim::SimulatedDevice& device, DeviceKind kind, const char* mac) {
-    devsim::SimulatorConfig config;
-    config.bindAddresses = {device.address};
-    config.discoveryPort = 0;
-    config.devices = {device};
-    simulator_ = std::make_unique<devsim::DeviceSimulator>(config);
-    EXPECT_TRUE(simulator_->Start());
+    simulator_ = StartSimulator(device);
     options_.commandPort = options_.loaderPort = simulator_->servicePort(0);
     return DeviceRow{kind, device.address, mac};
   }
@@ -162,9 +173,9 @@ TEST_F(AddressChange, QexGetsTheNewAddressAndItsOwnSerialSettingsBackThenReboots
        {"V", "GSer", "n C0A8004D", "SSer9600,7,E", "reboot"}},
       {"  3787\n  3787\n", "9600,7,E", true, "192.168.0.2", {"V", "n C0A8004D", "reboot"}},
       // Firmware that takes the address only with a MAC address: the MAC
-      // form follows, with the maker's prefix and the device's own tail.
+      // form follows, with the device's own MAC address.
       {"  3787\n  3787\n", "", false, "192.168.0.2",
-       {"V", "n C0A8004D", "N 000A35123456 C0A8004D", "reboot"}},
+       {"V", "n C0A8004D", "N AABBCC123456 C0A8004D", "reboot"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -199,21 +210,21 @@ TEST_F(AddressChange, AdvancedModeSendsTheTypedMacWithTheAddress) {
   });
   EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_), ChangeOutcome::kChanged);
   EXPECT_EQ(host.forms, std::vector<AddressDialogForm>{AddressDialogForm::Advanced});
-  EXPECT_EQ(Commands(3), (std::vector<std::string>{"V", "N 000A351234ab 0A141E28", "reboot"}));
-  EXPECT_EQ(State().newMac, "000A351234ab");
+  EXPECT_EQ(Commands(3), (std::vector<std::string>{"V", "N AABBCC1234ab 0A141E28", "reboot"}));
+  EXPECT_EQ(State().newMac, "AABBCC1234ab");
 }
 
-TEST_F(AddressChange, RefusedChangeIsNeitherAnnouncedNorFollowedByAReboot) {
+TEST_F(AddressChange, RefusedChangeIsReportedAndNotFollowedByAReboot) {
   struct Case {
     bool refuse;
     const char* version;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {true, "  3787\n  3787\n", {"V", "n C0A8004D", "N 000A35123456 C0A8004D"}},
+      {true, "  3787\n  3787\n", {"V", "n C0A8004D", "N AABBCC123456 C0A8004D"}},
       // The serial settings are taken but the address is not: still no
       // success, and the device keeps running as it is.
-      {true, "  3788\n  3788\n", {"V", "GSer", "n C0A8004D", "N 000A35123456 C0A8004D", "SSer38400,8,N"}},
+      {true, "  3788\n  3788\n", {"V", "GSer", "n C0A8004D", "N AABBCC123456 C0A8004D", "SSer38400,8,N"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -224,7 +235,7 @@ TEST_F(AddressChange, RefusedChangeIsNeitherAnnouncedNorFollowedByAReboot) {
     DeviceRow row = Start(device, DeviceKind::Qex, "AABBCC123456");
     RecordingHost host(TypeHostOctet("77"));
     EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_), ChangeOutcome::kNotAccepted);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{kChangeErrorMessage});
     EXPECT_EQ(Commands(c.log.size()), c.log);
     // Nothing follows: no reboot.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -235,14 +246,14 @@ TEST_F(AddressChange, RefusedChangeIsNeitherAnnouncedNorFollowedByAReboot) {
 TEST_F(AddressChange, Kv41IsChangedThroughItsLoaderAndTheListCleared) {
   for (bool refuse : {false, true}) {
     SCOPED_TRACE(refuse ? "refused" : "taken");
-    devsim::SimulatedDevice device = Device(devsim::DeviceKind::Mirel, Ipv4(127, 0, 0, 5), "00-0A-35-00-00-09");
+    devsim::SimulatedDevice device = Device(devsim::DeviceKind::Mirel, Ipv4(127, 0, 0, 5), "02-4B-7E-00-00-09");
     device.faults.refuse = refuse;
-    DeviceRow row = Start(device, DeviceKind::Kv41, "000A35000009");
+    DeviceRow row = Start(device, DeviceKind::Kv41, "024B7E000009");
     RecordingHost host(TypeHostOctet("9"));
     EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_),
               refuse ? ChangeOutcome::kNotAccepted : ChangeOutcome::kChanged);
     EXPECT_EQ(host.forms, std::vector<AddressDialogForm>{AddressDialogForm::WithoutSerial});
-    std::vector<std::string> log = {"AC", "P", "AC", "N 000A35000009 C0A80009"};
+    std::vector<std::string> log = {"AC", "P", "AC", "N 024B7E000009 C0A80009"};
     if (!refuse) log.push_back("B00000000");
     int connections = 0;
     EXPECT_EQ(Commands(log.size(), &connections), log);
@@ -307,8 +318,43 @@ TEST_F(AddressChange, SilentDeviceGivesNoSerialSettingsAndNoChange) {
   });
   EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_), ChangeOutcome::kNotAccepted);
   EXPECT_FALSE(serialShown);
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.messages, std::vector<std::string>{kChangeErrorMessage});
   EXPECT_GT(host.pumps, 0);
+}
+
+TEST_F(AddressChange, DeviceThatStreamsWithoutTheTerminatorEndsInAnError) {
+  struct Case {
+    const char* what;
+    uint32_t streamAfter;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      // The version answer never ends: no serial settings, and the change
+      // commands get the stream back.
+      {"version", 0, {}},
+      // The set-serial answer never ends.
+      {"set serial", 2, {"V", "GSer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    devsim::SimulatedDevice device = Device(devsim::DeviceKind::Qex, Ipv4(127, 0, 0, 12), "02-4B-7E-00-00-01");
+    device.versionRecords = "  3788\n  3788\n";
+    device.faults.streamAfterCommands = c.streamAfter;
+    DeviceRow row = Start(device, DeviceKind::Qex, "024B7E000001");
+    bool serialShown = false;
+    RecordingHost host([&](ScriptedDialog& dialog) {
+      serialShown = dialog.serial.hasSerial;
+      return dialog.model.SetNewHostOctet("77") ? kIdOk : kIdCancel;
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_), ChangeOutcome::kNotAccepted);
+    // Well inside the time bound: the byte bound ends each read.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_EQ(serialShown, c.streamAfter > 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{kChangeErrorMessage});
+    EXPECT_EQ(Commands(c.log.size()), c.log);
+    EXPECT_FALSE(State().newAddress.has_value());
+  }
 }
 
 TEST_F(AddressChange, DeviceThatTakesNoConnection) {
@@ -325,23 +371,95 @@ TEST_F(AddressChange, DeviceThatTakesNoConnection) {
 
 TEST(SocketEx, ReceiveOnASilentConnectionGivesUpAfterItsTimeOut) {
   devsim::SimulatedDevice device = Device(devsim::DeviceKind::Qex, Ipv4(127, 0, 0, 11), "00-0A-35-00-00-01");
-  devsim::SimulatorConfig config;
-  config.bindAddresses = {device.address};
-  config.discoveryPort = 0;
-  config.devices = {device};
-  devsim::DeviceSimulator simulator(config);
-  ASSERT_TRUE(simulator.Start());
+  std::unique_ptr<devsim::DeviceSimulator> simulator = StartSimulator(device);
 
   CSocketEx socket(3000);
   EXPECT_EQ(socket.retryCount(), 6);
   ASSERT_TRUE(socket.Create());
-  ASSERT_TRUE(socket.Connect(device.address, simulator.servicePort(0)));
+  ASSERT_TRUE(socket.Connect(device.address, simulator->servicePort(0)));
   uint8_t buffer[8];
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(socket.Receive(buffer), 0);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(2900));
   EXPECT_LE(waited, std::chrono::milliseconds(3600));
+}
+
+// A peer on loopback that sends one byte every `intervalMs` until the
+// connection ends, never the terminator.
+class TricklingPeer {
+ public:
+  explicit TricklingPeer(int32_t intervalMs) : intervalMs_(intervalMs) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(Ipv4(127, 0, 0, 1));
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TricklingPeer() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  void Run() {
+    int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    while (!stop_ && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs_));
+    }
+    ::close(fd);
+  }
+
+  int32_t intervalMs_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(SocketEx, ReadUntilGivesUpOnAPeerThatNeverSendsTheTerminator) {
+  // A stream ends the read after the byte bound, long before the time bound.
+  devsim::SimulatedDevice device = Device(devsim::DeviceKind::Qex, Ipv4(127, 0, 0, 13), "02-4B-7E-00-00-01");
+  device.faults.streamAfterCommands = 0;
+  std::unique_ptr<devsim::DeviceSimulator> simulator = StartSimulator(device);
+  {
+    CSocketEx socket(3000);
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.Connect(device.address, simulator->servicePort(0)));
+    socket.Send(VersionCommand());
+    std::array<uint8_t, 50> buffer{};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadUntil(socket, buffer, '\n'), buffer.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(buffer.back(), 'x');
+  }
+
+  // A trickle of bytes, each well within the receive time-out, ends the read
+  // after the socket's longest silent receive: 2 waits of 500 ms here.
+  TricklingPeer peer(40);
+  ASSERT_NE(peer.port(), 0);
+  CSocketEx socket(500);
+  ASSERT_TRUE(socket.Create());
+  ASSERT_TRUE(socket.Connect(Ipv4(127, 0, 0, 1), peer.port()));
+  std::array<uint8_t, 50> buffer{};
+  auto start = std::chrono::steady_clock::now();
+  size_t n = ReadUntil(socket, buffer, '\n');
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(1000));
+  EXPECT_LE(waited, std::chrono::milliseconds(1600));
+  EXPECT_GE(n, 10u);
+  EXPECT_LE(n, 30u);
 }
 
 }  // namespace

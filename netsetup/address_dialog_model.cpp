@@ -22,7 +22,11 @@ void AddressDialogModel::SetCurrentAddress(uint32_t address, std::string_view ma
   if (mac.size() != 12) return;
   currentIp = newIp = address;
   for (size_t i = 0; i < 6; ++i) currentMac[i] = newMac[i] = std::string(mac.substr(2 * i, 2));
-  for (size_t i = 0; i < kMakerMacPrefix.size(); ++i) newMac[i] = std::string(kMakerMacPrefix[i]);
+  // The maker's prefix is taken from the device itself: a prefix of our own
+  // would rewrite the first three octets of a device that carries another.
+  for (size_t i = 0; i < 3; ++i) {
+    for (char& c : newMac[i]) c = Upper(c);
+  }
   MoveIntoStoredNetwork();
 }
 

@@ -16,10 +16,6 @@
 
 namespace wistra {
 
-// The octets every MAC address of the product line begins with; the simple
-// dialogs always give the new MAC address this prefix.
-inline constexpr std::array<std::string_view, 3> kMakerMacPrefix = {"00", "0A", "35"};
-
 inline constexpr uint32_t kDefaultStoredNetwork = 0xC0A80000u;  // 192.168.0.0
 inline constexpr uint32_t kDefaultStoredMask = 0xFFFFFF00u;     // 255.255.255.0
 
@@ -32,7 +28,8 @@ class AddressDialogModel {
   void SetStoredNetwork(uint32_t network, uint32_t mask);
   // Ignored entirely unless `mac` has exactly 12 characters. The new address
   // starts as the current one moved into the stored network; the new MAC as
-  // the current one with the maker's prefix.
+  // the current one, its first three octets (the maker's prefix, which the
+  // device's own address carries) in upper case.
   void SetCurrentAddress(uint32_t address, std::string_view mac);
   // The new address and the six new MAC octets joined.
   void GetNewAddress(uint32_t* address, std::string* mac) const;

@@ -46,15 +46,28 @@ TEST(AddressDialogModel, ProposesTheDeviceHostOctetInsideTheStoredNetwork) {
   EXPECT_EQ(model.OutsideNetworkMessage(), "IP-Address must be '192.168.0.xxx'");
 }
 
-TEST(AddressDialogModel, NewMacTakesTheMakersPrefix) {
-  AddressDialogModel model = Filled("192.168.0.0", "255.255.255.0", "192.168.0.9", "aabbcc0102f3");
-  uint32_t address = 0;
-  std::string mac;
-  model.GetNewAddress(&address, &mac);
-  EXPECT_EQ(FormatIpv4(address), "192.168.0.9");
-  EXPECT_EQ(mac, std::string(kMakerMacPrefix[0]) + std::string(kMakerMacPrefix[1]) +
-                     std::string(kMakerMacPrefix[2]) + "0102f3");
-  EXPECT_EQ(model.currentMac[0], "aa");
+TEST(AddressDialogModel, NewMacKeepsTheDevicesOwnPrefix) {
+  struct Case {
+    const char* current;
+    const char* newMac;
+  };
+  const Case cases[] = {
+      // The prefix comes over in upper case; the rest stays as the device
+      // gave it, and the current octets are shown as they came.
+      {"aabbcc0102f3", "AABBCC0102f3"},
+      {"024B7E000009", "024B7E000009"},
+      {"F0e1D2a0b0c0", "F0E1D2a0b0c0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    AddressDialogModel model = Filled("192.168.0.0", "255.255.255.0", "192.168.0.9", c.current);
+    uint32_t address = 0;
+    std::string mac;
+    model.GetNewAddress(&address, &mac);
+    EXPECT_EQ(FormatIpv4(address), "192.168.0.9");
+    EXPECT_EQ(mac, c.newMac);
+    EXPECT_EQ(model.currentMac[0], std::string(c.current, 2));
+  }
 }
 
 TEST(AddressDialogModel, MacTextOfAnotherLengthChangesNothing) {

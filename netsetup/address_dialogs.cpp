@@ -112,7 +112,7 @@ CAddrSetDlg::CAddrSetDlg(bool withSerial, QWidget* parent)
   ipGrid->addWidget(currentAddress_, 0, 1, 1, 2);
 
   networkPart_ = new QLineEdit(ipGroup);
-  networkPart_->setReadOnly(true);
+  SetBoxReadOnly(networkPart_);
   networkPart_->setAlignment(Qt::AlignCenter);
   networkPart_->setFocusPolicy(Qt::NoFocus);
   hostOctet_ = new QLineEdit(ipGroup);
@@ -229,8 +229,10 @@ CAdvAddrSetDlg::CAdvAddrSetDlg(QWidget* parent) : CAddrSetDlgBase(parent) {
       auto* box = new QLineEdit(group);
       box->setAlignment(Qt::AlignCenter);
       box->setFixedWidth(box->fontMetrics().horizontalAdvance("000") + 12);
-      box->setReadOnly(!editableTail || i < 3);
-      if (box->isReadOnly()) box->setFocusPolicy(Qt::NoFocus);
+      if (!editableTail || i < 3) {
+        SetBoxReadOnly(box);
+        box->setFocusPolicy(Qt::NoFocus);
+      }
       (*boxes)[i] = box;
       row->addWidget(box);
     }

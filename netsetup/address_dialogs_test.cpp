@@ -100,7 +100,7 @@ TEST(AdvancedAddressDialog, ChangeChecksLoopbackAndMacOctets) {
     const char* newMac;
   };
   const Case cases[] = {
-      {"128.0.0.1", {"ab", "CD", "09"}, true, "", "000A35abCD09"},
+      {"128.0.0.1", {"ab", "CD", "09"}, true, "", "AABBCCabCD09"},
       {"127.0.0.1", {"ab", "CD", "09"}, false, "Loopback address(127.x.x.x) is not accepted", ""},
       {"10.0.0.1", {"0g", "CD", "09"}, false, "", ""},
       {"10.0.0.1", {"ab", "1", "09"}, false, "", ""},

@@ -4,6 +4,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace wistra {
 
@@ -39,7 +40,21 @@ uint32_t IpAddressEdit::Address() const {
 }
 
 void IpAddressEdit::SetReadOnly(bool readOnly) {
-  for (QLineEdit* box : octets_) box->setReadOnly(readOnly);
+  for (QLineEdit* box : octets_) {
+    if (readOnly) {
+      SetBoxReadOnly(box);
+    } else {
+      box->setReadOnly(false);
+      box->setPalette(QPalette());
+    }
+  }
+}
+
+void SetBoxReadOnly(QLineEdit* box) {
+  box->setReadOnly(true);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  box->setPalette(palette);
 }
 
 }  // namespace wistra

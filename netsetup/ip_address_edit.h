@@ -29,4 +29,8 @@ class IpAddressEdit : public QWidget {
   std::array<QLineEdit*, 4> octets_{};
 };
 
+// Makes a box read-only and paints it on the window's background, so that
+// it does not look like one to type in.
+void SetBoxReadOnly(QLineEdit* box);
+
 }  // namespace wistra

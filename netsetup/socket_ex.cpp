@@ -1,6 +1,7 @@
 #include "netsetup/socket_ex.h"
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace wistra {
@@ -47,12 +48,16 @@ int32_t CSocketEx::Receive(std::span<uint8_t> buffer) {
 }
 
 size_t ReadUntil(CSocketEx& socket, std::span<uint8_t> buffer, uint8_t terminator) {
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(int64_t{socket.retryCount() + 1} * socket.waitInterval());
   size_t stored = 0;
-  for (;;) {
+  for (uint32_t received = 0; received < kReadUntilMaxBytes; ++received) {
     uint8_t byte = 0;
     if (socket.Receive({&byte, 1}) <= 0) break;
     if (stored < buffer.size()) buffer[stored++] = byte;
     if (byte == terminator) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
   }
   return stored;
 }

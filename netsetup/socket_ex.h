@@ -47,9 +47,15 @@ class CSocketEx {
   int inProgressError_ = 0;
 };
 
+// ReadUntil gives up after this many bytes without the terminator.
+inline constexpr uint32_t kReadUntilMaxBytes = 4096;
+
 // Receives one byte at a time, storing while fewer than `buffer.size()` are
-// stored, until a byte equal to `terminator` or a receive that gives 0 or
-// fails; the count stored.
+// stored, until a byte equal to `terminator`, a receive that gives 0 or
+// fails, kReadUntilMaxBytes bytes received, or the socket's longest silent
+// receive ((retry count + 1) wait intervals) gone by since the start; the
+// count stored. A device that streams without the terminator so holds the
+// caller for at most about twice that time.
 size_t ReadUntil(CSocketEx& socket, std::span<uint8_t> buffer, uint8_t terminator);
 
 // Receives until `buffer` is full or a receive gives 0 or fails: a reply of

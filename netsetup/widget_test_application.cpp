@@ -1,6 +1,10 @@
 #include "netsetup/widget_test_application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 // The font configuration library keeps caches for the life of the process
 // that the leak checker would report at exit; they are not ours.
@@ -14,6 +18,39 @@ QApplication& TestWidgetApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+ModalDriver::ModalDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+  connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+  timer_.start(20);
+}
+
+void ModalDriver::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible() || next_ >= steps_.size()) return;
+  // A window the driver already acted on may still be closing; a new one may
+  // come up at the same address, so the mark is on the object.
+  if (modal->property("modalDriverDone").toBool()) return;
+  modal->setProperty("modalDriverDone", true);
+  steps_[next_++](modal);
+}
+
+bool SaveScreenshot(QWidget* window, const std::string& name) {
+  const QString folder = QStringLiteral(VELMIRA_BINARY_DIR "/screenshots");
+  if (!QDir().mkpath(folder)) return false;
+  const QImage image = window->grab().toImage();
+  if (image.isNull()) return false;
+  const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+  if (!image.save(path, "PNG")) return false;
+  const QImage written(path);
+  if (written.isNull()) return false;
+  const QRgb first = written.pixel(0, 0);
+  for (int y = 0; y < written.height(); ++y) {
+    for (int x = 0; x < written.width(); ++x) {
+      if (written.pixel(x, y) != first) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace wistra

@@ -1,9 +1,44 @@
 #pragma once
 // For tests of the dialogs: one QApplication per test program, never
-// destroyed, since widgets of a test may outlive any static order.
+// destroyed, since widgets of a test may outlive any static order; a driver
+// that plays the user in the modal windows a call opens; and screenshots for
+// a person to look at.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QApplication;
+class QWidget;
 
 namespace wistra {
+
 QApplication& TestWidgetApplication();
+
+// Hands each modal window that comes up, in order, to the next step, which
+// acts in it and closes it. Looks every 20 ms, from inside the modal loops.
+class ModalDriver : public QObject {
+ public:
+  using Step = std::function<void(QWidget* modal)>;
+  explicit ModalDriver(std::vector<Step> steps);
+
+  // Steps that have run.
+  size_t done() const { return next_; }
+
+ private:
+  void Poll();
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  QTimer timer_;
+};
+
+// Writes the window as a person would see it to
+// <build folder>/screenshots/<name>.png; true when the file was written and
+// the picture is not of one colour.
+bool SaveScreenshot(QWidget* window, const std::string& name);
+
 }  // namespace wistra

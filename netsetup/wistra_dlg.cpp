@@ -7,8 +7,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -16,13 +20,41 @@
 #include "netsetup/address_dialogs.h"
 #include "netsetup/stored_network.h"
 #include "platform/neighbour_cache.h"
+#include "platform/program_icon.h"
 #include "platform/version_resource.h"
 
 namespace wistra {
 
+namespace {
+
+constexpr char kAboutEntry[] = "&About Wistra...";
+
+// The columns' widths in the device list's layout: "Type", "IP addr" and
+// "MAC addr".
+constexpr std::array<int, 3> kColumnBases = {56, 74, 112};
+constexpr int kColumnBaseTotal = kColumnBases[0] + kColumnBases[1] + kColumnBases[2];
+
+// Wide enough that, shared out as the bases say, every column shows the
+// longest text it can hold, with a vertical scroll bar beside the rows.
+int MinimumListWidth(const QTreeWidget* list) {
+  const QFontMetrics metrics = list->fontMetrics();
+  const std::array<const char*, 3> longest = {"TZ4100K", "255.255.255.255", "DD-DD-DD-DD-DD-DD"};
+  const int padding = 4 * metrics.averageCharWidth();
+  int viewport = 0;
+  for (size_t i = 0; i < longest.size(); ++i) {
+    const int text = metrics.horizontalAdvance(QString::fromLatin1(longest[i])) + padding;
+    viewport = std::max(viewport, (text * kColumnBaseTotal + kColumnBases[i] - 1) / kColumnBases[i]);
+  }
+  return viewport + 2 * list->frameWidth() +
+         list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+}
+
+}  // namespace
+
 CWistraDlg::CWistraDlg(WistraDlgOptions options, QWidget* parent)
     : QDialog(parent), options_(std::move(options)) {
   setWindowTitle("Velmira network setup");
+  setWindowIcon(MakeProgramIcon(ProgramIcon::kWistra));
   auto* layout = new QHBoxLayout(this);
 
   list_ = new QTreeWidget(this);
@@ -30,10 +62,8 @@ CWistraDlg::CWistraDlg(WistraDlgOptions options, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setHeaderLabels({"Type", "IP addr", "MAC addr"});
-  const int character = list_->fontMetrics().averageCharWidth();
-  list_->setColumnWidth(0, 9 * character);
-  list_->setColumnWidth(1, 16 * character);
-  list_->setColumnWidth(2, 20 * character);
+  list_->setMinimumWidth(MinimumListWidth(list_));
+  list_->viewport()->installEventFilter(this);
   layout->addWidget(list_, 1);
 
   auto* buttons = new QVBoxLayout;
@@ -48,7 +78,19 @@ CWistraDlg::CWistraDlg(WistraDlgOptions options, QWidget* parent)
   buttons->addWidget(change_);
   buttons->addWidget(close);
   buttons->addStretch();
+  // The window system's own menu cannot be extended here, so the About box
+  // has a button of its own, F1 and the dialog's context menu.
+  about_ = new QPushButton(kAboutEntry, this);
+  about_->setAutoDefault(false);
+  buttons->addWidget(about_);
   layout->addLayout(buttons);
+  connect(about_, &QPushButton::clicked, this, [this] { ShowAbout(); });
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
+
+  // The size of the dialog's layout in dialog units, in this font.
+  const QFontMetrics metrics = fontMetrics();
+  resize(231 * metrics.averageCharWidth() / 4, 165 * metrics.height() / 8);
 
   connect(scan_, &QPushButton::clicked, this, [this] { StartWistraScan(); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -103,11 +145,27 @@ void CWistraDlg::ShowAbout() {
 }
 
 void CWistraDlg::contextMenuEvent(QContextMenuEvent* event) {
-  // The window system's own menu cannot be extended here, so the About entry
-  // lives in the dialog's context menu.
   QMenu menu(this);
-  menu.addAction("Wistra(&A)...", this, [this] { ShowAbout(); });
+  menu.addAction(kAboutEntry, this, [this] { ShowAbout(); });
   menu.exec(event->globalPos());
+}
+
+bool CWistraDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CWistraDlg::FitColumns() {
+  const int width = list_->viewport()->width();
+  if (width <= 0) return;
+  int used = 0;
+  for (size_t i = 0; i + 1 < kColumnBases.size(); ++i) {
+    const int column = width * kColumnBases[i] / kColumnBaseTotal;
+    list_->setColumnWidth(static_cast<int>(i), column);
+    used += column;
+  }
+  // The last column takes what rounding left, so nothing scrolls sideways.
+  list_->setColumnWidth(static_cast<int>(kColumnBases.size()) - 1, width - used);
 }
 
 std::unique_ptr<IAddressDialog> CWistraDlg::CreateAddressDialog(AddressDialogForm form) {

@@ -41,6 +41,7 @@ class CWistraDlg : public QDialog, private IChangeHost {
 
   QTreeWidget* list() const { return list_; }
   QPushButton* changeButton() const { return change_; }
+  QPushButton* aboutButton() const { return about_; }
   const std::vector<DeviceRow>& rows() const { return rows_; }
 
  private:
@@ -55,12 +56,17 @@ class CWistraDlg : public QDialog, private IChangeHost {
   std::string SettingsPath() override;
 
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The three columns share the list's width as the widths of the device
+  // list's layout relate.
+  void FitColumns();
 
   WistraDlgOptions options_;
   CReturnSock scanSocket_;
   QTreeWidget* list_ = nullptr;
   QPushButton* scan_ = nullptr;
   QPushButton* change_ = nullptr;
+  QPushButton* about_ = nullptr;
   // The row records, in the list's order.
   std::vector<DeviceRow> rows_;
 };

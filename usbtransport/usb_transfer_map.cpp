@@ -8,8 +8,17 @@
 
 namespace yoxtel {
 
+#ifndef YOXTEL_USB_VENDOR_ID
+#error "the build passes YOXTEL_USB_VENDOR_ID (0 when it is not known)"
+#endif
+static_assert(YOXTEL_USB_VENDOR_ID >= 0 && YOXTEL_USB_VENDOR_ID <= 0xFFFF,
+              "a USB vendor id has 16 bits");
+const uint16_t kVendorId = YOXTEL_USB_VENDOR_ID;
+
 bool IsOurDevice(uint16_t vendorId, uint16_t productId) {
-  return vendorId == kVendorId && productId == kProductId;
+  // Without the maker's id no guess is made: a device that reports vendor 0
+  // is not ours either.
+  return kVendorId != 0 && vendorId == kVendorId && productId == kProductId;
 }
 
 unsigned int StackTimeout(uint32_t timeoutMs) {

@@ -16,11 +16,13 @@
 
 namespace yoxtel {
 
-// The maker's USB vendor id. No value has been assigned to this library yet;
-// 0 matches no device, so nothing is opened until the real id is set here.
-inline constexpr uint16_t kVendorId = 0x0000;
+// The maker's USB vendor id, as the build was given it (the cache setting
+// YOXTEL_USB_VENDOR_ID). 0, the default, stands for "not known": then no
+// device is ours and the library opens none.
+extern const uint16_t kVendorId;
 inline constexpr uint16_t kProductId = 0xA000;
 
+// Whether a device with these ids is one the library opens.
 bool IsOurDevice(uint16_t vendorId, uint16_t productId);
 
 // bmRequestType of the head request: host to device, vendor, device.

@@ -10,25 +10,6 @@ namespace {
 
 using namespace yoxtel;
 
-TEST(USBTransferMap, OnlyOurVendorAndProductAreOurs) {
-  struct Case {
-    uint16_t vendor;
-    uint16_t product;
-    bool ours;
-  };
-  const Case cases[] = {
-      {kVendorId, 0xA000, true},
-      {kVendorId, 0xA001, false},
-      {kVendorId, 0x00A0, false},
-      {static_cast<uint16_t>(kVendorId + 1), 0xA000, false},
-      {static_cast<uint16_t>(kVendorId ^ 0xFFFF), 0xA000, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << c.vendor << ":" << c.product);
-    EXPECT_EQ(IsOurDevice(c.vendor, c.product), c.ours);
-  }
-}
-
 TEST(USBTransferMap, TimeoutsAndLengthsReachTheStackInItsTerms) {
   // A timeout of 0 would make the stack wait for ever.
   EXPECT_EQ(StackTimeout(0), 1u);

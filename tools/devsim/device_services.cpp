@@ -62,13 +62,14 @@ uint8_t Checksum(std::string_view text) {
 }
 
 // What the device does with the next command, after the faults had their say.
-enum class Take { kHandle, kIgnore, kDrop };
+enum class Take { kHandle, kIgnore, kDrop, kStream };
 
 Take Count(DeviceRuntime& runtime) {
   const DeviceFaults& faults = runtime.device.faults;
   uint32_t before = runtime.commands++;
   if (faults.closeAfterCommands && before >= *faults.closeAfterCommands) return Take::kDrop;
   if (faults.silentAfterCommands && before >= *faults.silentAfterCommands) return Take::kIgnore;
+  if (faults.streamAfterCommands && before >= *faults.streamAfterCommands) return Take::kStream;
   return Take::kHandle;
 }
 
@@ -78,6 +79,7 @@ class CommandService : public StreamService {
   explicit CommandService(DeviceRuntime& runtime) : runtime_(runtime) {}
 
   bool Feed(std::string_view bytes, std::string* out) override {
+    if (streaming_) return true;
     in_.append(bytes);
     for (;;) {
       size_t start = in_.find(kStx);
@@ -114,6 +116,9 @@ class CommandService : public StreamService {
           return false;
         case Take::kIgnore:
           continue;
+        case Take::kStream:
+          StartStream(out);
+          return true;
         case Take::kHandle:
           Handle(command, out);
       }
@@ -305,6 +310,7 @@ class LoaderService : public StreamService {
   std::string Greeting() const override { return runtime_.device.greeting; }
 
   bool Feed(std::string_view bytes, std::string* out) override {
+    if (streaming_) return true;
     in_.append(bytes);
     for (;;) {
       if (in_.empty()) return true;
@@ -351,6 +357,9 @@ class LoaderService : public StreamService {
           return false;
         case Take::kIgnore:
           continue;
+        case Take::kStream:
+          StartStream(out);
+          return true;
         case Take::kHandle:
           Handle(command, out);
       }

@@ -39,6 +39,20 @@ class StreamService {
   // Takes bytes that arrived and appends the replies to `out`. False when
   // the device drops the connection.
   virtual bool Feed(std::string_view bytes, std::string* out) = 0;
+
+  // A device that has begun to stream (DeviceFaults::streamAfterCommands)
+  // sends more whenever what it sent has gone out.
+  bool streaming() const { return streaming_; }
+  void MoreStream(std::string* out) const { out->append(4096, 'x'); }
+
+ protected:
+  // Drops what is still unanswered and begins the stream.
+  void StartStream(std::string* out) {
+    streaming_ = true;
+    MoreStream(out);
+  }
+
+  bool streaming_ = false;
 };
 
 // The command service of a Qex or Harva device, the loader of a KV-41 unit.

@@ -204,7 +204,9 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
     Flush();
   }
 
-  short Events() const override { return out_.empty() ? POLLIN : POLLIN | POLLOUT; }
+  short Events() const override {
+    return out_.empty() && !service_->streaming() ? POLLIN : POLLIN | POLLOUT;
+  }
 
   void OnReadable() override {
     char data[65536];
@@ -230,7 +232,11 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
 
  private:
   void Flush() {
-    while (!out_.empty()) {
+    for (;;) {
+      if (out_.empty()) {
+        if (!service_->streaming()) return;
+        service_->MoreStream(&out_);
+      }
       ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) return;

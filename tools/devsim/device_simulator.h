@@ -49,6 +49,10 @@ struct DeviceFaults {
   bool refuse = false;
   // Qex and Harva: replies whose checksum digits are wrong.
   bool badChecksum = false;
+  // After this many commands the device answers the next one with bytes
+  // that never end and never hold a line feed, 0x03 or 0; it takes no
+  // further command on that connection.
+  std::optional<uint32_t> streamAfterCommands;
 };
 
 // What a device's TCP service did, for the tests to check.
@@ -70,7 +74,7 @@ struct DeviceState {
   uint32_t badFrames = 0;
   // Settings changed through the settings commands ("GSer", "SSer...",
   // "n...", "N..." on the command port, "N..." on the loader port), logged
-  // as "GSer", "SSer9600,7,E", "n C0A80025", "N 000A35010203 C0A80025".
+  // as "GSer", "SSer9600,7,E", "n C0A80025", "N 024B7E010203 C0A80025".
   // The address and MAC take effect at the next start, so the device keeps
   // answering at its old address.
   std::string serialSettings;
@@ -81,7 +85,9 @@ struct DeviceState {
 struct SimulatedDevice {
   DeviceKind kind = DeviceKind::Qex;
   uint32_t address = 0;  // host order
-  std::string mac = "00-0A-35-00-00-01";
+  // A locally administered prefix that no program under test has any reason
+  // to know, so a test sees whether a device's own prefix is carried over.
+  std::string mac = "02-4B-7E-00-00-01";
   // KV-41 only: what follows the MAC, ":v1.20" or ":build  42"; the reply
   // ends with one more byte after it, as the units send.
   std::string tail;
