@@ -20,7 +20,7 @@
 
 #include "netsetup/about_dlg.h"
 #include "netsetup/address_dialogs.h"
-#include "netsetup/widget_test_application.h"
+#include "platform/widget_testing.h"
 #include "platform/ipv4.h"
 #include "tools/devsim/device_simulator.h"
 

@@ -1,4 +1,4 @@
-#include "netsetup/widget_test_application.h"
+#include "platform/widget_testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,11 +10,9 @@
 // that the leak checker would report at exit; they are not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-namespace wistra {
-
 QApplication& TestWidgetApplication() {
   static int argc = 1;
-  static char name[] = "wistra-test";
+  static char name[] = "velmira-widget-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
@@ -53,4 +51,3 @@ bool SaveScreenshot(QWidget* window, const std::string& name) {
   return false;
 }
 
-}  // namespace wistra

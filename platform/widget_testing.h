@@ -1,8 +1,8 @@
 #pragma once
-// For tests of the dialogs: one QApplication per test program, never
-// destroyed, since widgets of a test may outlive any static order; a driver
-// that plays the user in the modal windows a call opens; and screenshots for
-// a person to look at.
+// For tests of the programs' dialogs, compiled into each test program: one
+// QApplication per test program, never destroyed, since widgets of a test may
+// outlive any static order; a driver that plays the user in the modal windows
+// a call opens; and screenshots for a person to look at.
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +13,6 @@
 
 class QApplication;
 class QWidget;
-
-namespace wistra {
 
 QApplication& TestWidgetApplication();
 
@@ -41,4 +39,3 @@ class ModalDriver : public QObject {
 // the picture is not of one colour.
 bool SaveScreenshot(QWidget* window, const std::string& name);
 
-}  // namespace wistra
