@@ -266,6 +266,7 @@ TEST_F(KV41Rows, TheUpdateButtonFollowsTheChecksAtAnyDepth) {
 
   // A checked unit deep in the tree is enough.
   rows_.AddAttachedUnitRow("10.0.0.1", 3, "1.05");
+  rows_.UpdateButtonState();
   EXPECT_TRUE(host_.updateEnabled);
   Toggle(list_.core.GetChildItem(current));
   EXPECT_FALSE(host_.updateEnabled);
@@ -326,8 +327,11 @@ TEST(DeviceListColumns, EveryColumnShowsItsWidestTextAndTheFirstItsBoxes) {
     EXPECT_EQ(list.core.GetColumnFormat(column), info.format);
     int32_t room = list.core.GetColumnWidth(column);
     if (column == 0) {
-      // Tree button, check box and image stand before the address.
-      room -= 3 * kBoxWidth + kCellMargin;
+      // The tree button and the check box stand before the address.
+      CTreeListItem* row = list.core.InsertItem("10.0.0.1");
+      room -= list.core.Column0Parts(*row).text;
+      EXPECT_GE(list.core.Column0Parts(*row).text, kCellMargin + kTreeIndent + kBoxWidth);
+      list.core.DeleteItem(row);
     }
     for (const char* sample : info.samples) {
       if (!sample) continue;

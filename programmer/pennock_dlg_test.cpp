@@ -150,7 +150,7 @@ TEST(PennockDialog, ChecksUpdateScanAndClose) {
 
   const std::vector<std::string> scanned = {
       "127.0.0.31|QEX|build 1234|build 1234|up-to-date|0",
-      "  ID=3|KV-13|v1.5|N/A||0",
+      "  ID=3|KV-13|v1.5|N/A|up-to-date|0",
       "127.0.0.32|KV-41|v1.100|v1.200||1",
   };
   auto sorted = [&] {
