@@ -199,8 +199,10 @@ void DeviceRows::OnCheckChanged(CTreeListItem* row) {
   IFirmwareInfo* firmware = Firmware(row);
   std::string path;
   if (list_.GetCheck(row) != 0 && (!firmware || !firmware->GetPath(&path))) {
-    host_.ShowMessage(kNoFirmwareMessage);
+    // The check goes before the message: while the message is up, replies
+    // may change the list, and the row must not be touched afterwards.
     list_.SetCheck(row, false);
+    host_.ShowMessage(kNoFirmwareMessage);
   }
   UpdateButtonState();
 }
