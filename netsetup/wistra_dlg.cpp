@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -17,6 +16,7 @@
 #include "netsetup/address_dialogs.h"
 #include "netsetup/stored_network.h"
 #include "platform/about_box.h"
+#include "platform/dialog_support.h"
 #include "platform/neighbour_cache.h"
 #include "platform/program_icon.h"
 #include "platform/version_resource.h"
@@ -166,19 +166,9 @@ std::unique_ptr<IAddressDialog> CWistraDlg::CreateAddressDialog(AddressDialogFor
   return nullptr;
 }
 
-void CWistraDlg::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text),
-                  QMessageBox::Ok, this);
-  box.exec();
-}
+void CWistraDlg::ShowMessage(const std::string& text) { ShowMessageBox(this, text); }
 
-void CWistraDlg::SetWaitCursor(bool on) {
-  if (on) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
+void CWistraDlg::SetWaitCursor(bool on) { ShowWaitCursor(on); }
 
 void CWistraDlg::ClearDeviceList() {
   list_->clear();

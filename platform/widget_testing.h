@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QApplication;
 class QWidget;
 
@@ -39,3 +40,10 @@ class ModalDriver : public QObject {
 // the picture is not of one colour.
 bool SaveScreenshot(QWidget* window, const std::string& name);
 
+
+// Opens a main dialog's About box from its button and then by F1, as a user
+// does, and closes each. Gives what each box showed ("title / version
+// line", or "not an About box", "no icon"); the first box is saved as the
+// screenshot `name`. The dialog must be shown.
+std::vector<std::string> AboutBoxesFromButtonAndF1(QWidget* dialog, QAbstractButton* button,
+                                                   const std::string& name);

@@ -5,16 +5,16 @@
 #include "programmer/device_rows.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ipv4.h"
 #include "platform/tcp_socket.h"
 #include "platform/test_event_loop.h"
-#include "programmer/firmware/test_files.h"
-#include "programmer/pennock_app.h"
+#include "platform/test_interfaces.h"
+#include "programmer/pennock_test_support.h"
 #include "programmer/protocol/discovery_session.h"
 #include "tools/devsim/device_simulator.h"
 
@@ -30,44 +30,6 @@ class RecordingHost : public IDeviceRowsHost {
   std::vector<std::string> messages;
   int waitCursor = 0;
 };
-
-// The four catalogs as the program loads them: default patterns, files in
-// the folder the program runs from.
-class FirmwareFolder {
- public:
-  explicit FirmwareFolder(const std::vector<std::string>& files) {
-    for (const std::string& name : files) WriteFileBytes(dir_.File(name), "firmware");
-    ::mkdir(dir_.File("run").c_str(), 0700);
-    StartupEnvironment env;
-    env.modulePath = dir_.File("pennock");
-    env.currentDirectory = dir_.path().string();
-    env.runtimeFolder = dir_.File("run");
-    env.userProfilePath = dir_.File("Pennock.ini");
-    const char* argv[] = {"pennock"};
-    app_.InitInstance(1, argv, env, nullptr);
-  }
-
-  FirmwareCollections collections() {
-    return [this](DeviceFamily family) { return app_.collection(family); };
-  }
-
- private:
-  TempDir dir_;
-  CPennockApp app_;
-};
-
-// Loopback plays a /32 subnet of its own, so the sweep's one datagram goes to
-// 127.0.0.255, where the simulator listens.
-InterfaceLister LoopbackAsASubnet() {
-  return [] {
-    LocalInterface itf;
-    itf.name = "lo";
-    itf.address = Ipv4(127, 0, 0, 1);
-    itf.netmask = 0xFFFFFFFFu;
-    itf.up = true;
-    return std::vector<LocalInterface>{itf};
-  };
-}
 
 DeviceAccess QuickAccess(uint16_t commandPort) {
   DeviceAccess access;
@@ -91,6 +53,47 @@ struct BareList {
   BareList() { SetUpDeviceListColumns(core, 1, 1); }
   CTreeListCore core;
 };
+
+// The rows the scan cycle builds from the simulator's devices, over the
+// catalogs of `files`; the first device's service answers the version query.
+class ScannedRows {
+ public:
+  ScannedRows(devsim::SimulatorConfig config, const std::vector<std::string>& files)
+      : simulator_(std::move(config)), folder_(files) {
+    started_ = simulator_.Start();
+    rows_ = std::make_unique<DeviceRows>(list.core, folder_.collections(),
+                                         QuickAccess(simulator_.servicePort(0)), host);
+    session_ = std::make_unique<DiscoverySession>(*rows_, LoopbackAsASubnet, simulator_.discoveryPort());
+    rows_->BindScan(&session_->scan());
+  }
+
+  // Sweeps and waits until the list holds `count` rows.
+  bool Scan(int32_t count) {
+    if (!started_) return false;
+    session_->scan().StartScan();
+    return RunEventsUntil([&] { return list.core.GetCount() >= count; }, 5000);
+  }
+  DeviceRows& rows() { return *rows_; }
+
+  BareList list;
+  RecordingHost host;
+
+ private:
+  devsim::DeviceSimulator simulator_;
+  FirmwareFolder folder_;
+  std::unique_ptr<DeviceRows> rows_;
+  std::unique_ptr<DiscoverySession> session_;
+};
+
+// The devices on loopback, heard at 127.0.0.255 and at their own addresses.
+devsim::SimulatorConfig OnLoopback(std::vector<devsim::SimulatedDevice> devices) {
+  devsim::SimulatorConfig config;
+  config.bindAddresses = {Ipv4(127, 0, 0, 255)};
+  for (const devsim::SimulatedDevice& device : devices) config.bindAddresses.push_back(device.address);
+  config.discoveryPort = 0;
+  config.devices = std::move(devices);
+  return config;
+}
 
 TEST(DeviceRows, EachDeviceShowsItsVersionsAndIsCheckedWhenItsFirmwareIsOlder) {
   TestApplication();
@@ -122,7 +125,8 @@ TEST(DeviceRows, EachDeviceShowsItsVersionsAndIsCheckedWhenItsFirmwareIsOlder) {
        {"127.0.0.11", "KV-41", "[Unknown]", "v1.200", ""}, 1},
       {"KV-41 build", devsim::DeviceKind::Mirel, "", false, ":build  42", {"kv41_v1.200.mot"},
        {"127.0.0.11", "KV-41", "build 42", "v1.200", ""}, 1},
-      // Nothing to program: checked, it would fail the Update.
+      // With nothing to program the row starts unchecked: checked, it would
+      // fail the Update.
       {"KV-41 without a tail or files", devsim::DeviceKind::Mirel, "", false, "", {},
        {"127.0.0.11", "KV-41", "[Unknown]", "N/A", ""}, 0},
   };
@@ -137,29 +141,17 @@ TEST(DeviceRows, EachDeviceShowsItsVersionsAndIsCheckedWhenItsFirmwareIsOlder) {
       device.versionRecords = c.records;
       if (c.silent) device.faults.silentAfterCommands = 0;
     }
-    devsim::SimulatorConfig config;
-    config.bindAddresses = {Ipv4(127, 0, 0, 255), device.address};
-    config.discoveryPort = 0;
-    config.devices = {device};
-    devsim::DeviceSimulator simulator(config);
-    ASSERT_TRUE(simulator.Start());
-
-    FirmwareFolder folder(c.files);
-    BareList list;
-    RecordingHost host;
-    DeviceRows rows(list.core, folder.collections(), QuickAccess(simulator.servicePort(0)), host);
-    DiscoverySession session(rows, LoopbackAsASubnet(), simulator.discoveryPort());
-    rows.BindScan(&session.scan());
-    session.scan().StartScan();
-
-    ASSERT_TRUE(RunEventsUntil([&] { return list.core.GetRootItem() != nullptr; }, 5000));
+    ScannedRows scanned(OnLoopback({device}), c.files);
+    ASSERT_TRUE(scanned.Scan(1));
+    const BareList& list = scanned.list;
+    const RecordingHost& host = scanned.host;
     CTreeListItem* row = list.core.GetRootItem();
     EXPECT_EQ(Texts(list.core, row), c.columns);
     EXPECT_EQ(list.core.GetCheck(row), c.check);
     EXPECT_EQ(host.updateEnabled, c.check != 0);
     EXPECT_EQ(host.waitCursor, 0);
     // Without files the row holds the stand-in of no firmware.
-    EXPECT_EQ(rows.HeldFirmwareCount(), 1u);
+    EXPECT_EQ(scanned.rows().HeldFirmwareCount(), 1u);
     EXPECT_EQ(list.core.GetCount(), 1);
   }
 }
@@ -172,22 +164,9 @@ TEST(DeviceRows, UnitsBehindADeviceBecomeItsChildRows) {
   harva.servicePort = 0;
   harva.versionRecords = "  3788\n";
   harva.units = {{7, "KV-13 1.05"}, {9, "KV-13 1.06"}};
-  devsim::SimulatorConfig config;
-  config.bindAddresses = {Ipv4(127, 0, 0, 255), harva.address};
-  config.discoveryPort = 0;
-  config.devices = {harva};
-  devsim::DeviceSimulator simulator(config);
-  ASSERT_TRUE(simulator.Start());
-
-  FirmwareFolder folder({"tz4100_build_3788.frm", "kv13_v1.06.hex"});
-  BareList list;
-  RecordingHost host;
-  DeviceRows rows(list.core, folder.collections(), QuickAccess(simulator.servicePort(0)), host);
-  DiscoverySession session(rows, LoopbackAsASubnet(), simulator.discoveryPort());
-  rows.BindScan(&session.scan());
-  session.scan().StartScan();
-
-  ASSERT_TRUE(RunEventsUntil([&] { return list.core.GetCount() >= 3; }, 5000));
+  ScannedRows scanned(OnLoopback({harva}), {"tz4100_build_3788.frm", "kv13_v1.06.hex"});
+  ASSERT_TRUE(scanned.Scan(3));
+  const BareList& list = scanned.list;
   CTreeListItem* parent = list.core.GetRootItem();
   EXPECT_EQ(Texts(list.core, parent),
             (std::vector<std::string>{"127.0.0.12", "TZ4100K", "build 3788", "build 3788", "up-to-date"}));
@@ -202,8 +181,8 @@ TEST(DeviceRows, UnitsBehindADeviceBecomeItsChildRows) {
   EXPECT_EQ(list.core.GetCheck(same), 0);
   EXPECT_EQ(DeviceFamilyOf(list.core, older), DeviceFamily::Wrendal);
   // Only the unit under an up-to-date device is to be programmed.
-  EXPECT_TRUE(host.updateEnabled);
-  EXPECT_EQ(rows.HeldFirmwareCount(), 3u);
+  EXPECT_TRUE(scanned.host.updateEnabled);
+  EXPECT_EQ(scanned.rows().HeldFirmwareCount(), 3u);
 }
 
 TEST(DeviceRows, FamilyOfATypeText) {

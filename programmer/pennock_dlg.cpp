@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/about_box.h"
+#include "platform/dialog_support.h"
 #include "platform/program_icon.h"
 #include "platform/tcp_socket.h"
 #include "programmer/about_dlg.h"
@@ -118,17 +118,10 @@ void CPennockDlg::ShowMessage(const std::string& text) {
     options_.messages(text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
-  box.exec();
+  ShowMessageBox(this, text);
 }
 
-void CPennockDlg::SetWaitCursor(bool on) {
-  if (on) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
+void CPennockDlg::SetWaitCursor(bool on) { ShowWaitCursor(on); }
 
 void RunPennockDlg(CPennockApp& app) {
   PennockDlgOptions options;

@@ -24,11 +24,9 @@
 
 #include "platform/ipv4.h"
 #include "platform/single_instance.h"
-#include "platform/tcp_socket.h"
+#include "platform/test_interfaces.h"
 #include "platform/widget_testing.h"
-#include "programmer/about_dlg.h"
-#include "programmer/firmware/test_files.h"
-#include "programmer/pennock_app.h"
+#include "programmer/pennock_test_support.h"
 #include "programmer/treelist/tree_list_ctrl.h"
 #include "tools/devsim/device_simulator.h"
 #include "tools/devsim/network_namespace.h"
@@ -37,42 +35,6 @@
 extern char** environ;
 
 namespace {
-
-// The four catalogs as the program loads them: default patterns, files in
-// the folder the program runs from.
-class FirmwareFolder {
- public:
-  explicit FirmwareFolder(const std::vector<std::string>& files) {
-    for (const std::string& name : files) WriteFileBytes(dir_.File(name), "firmware");
-    ::mkdir(dir_.File("run").c_str(), 0700);
-    StartupEnvironment env;
-    env.modulePath = dir_.File("pennock");
-    env.currentDirectory = dir_.path().string();
-    env.runtimeFolder = dir_.File("run");
-    env.userProfilePath = dir_.File("Pennock.ini");
-    const char* argv[] = {"pennock"};
-    app_.InitInstance(1, argv, env, nullptr);
-  }
-
-  FirmwareCollections collections() {
-    return [this](DeviceFamily family) { return app_.collection(family); };
-  }
-
- private:
-  TempDir dir_;
-  CPennockApp app_;
-};
-
-// Loopback plays a /32 subnet, so the sweep's one datagram goes to
-// 127.0.0.255, where the simulator listens.
-std::vector<LocalInterface> Loopback() {
-  LocalInterface itf;
-  itf.name = "lo";
-  itf.address = Ipv4(127, 0, 0, 1);
-  itf.netmask = 0xFFFFFFFFu;
-  itf.up = true;
-  return {itf};
-}
 
 std::string Text(const CTreeListCtrl* list, const CTreeListItem* row, int32_t column) {
   const char* text = list->GetItemText(row, column);
@@ -129,7 +91,7 @@ devsim::SimulatorConfig TwoDevices() {
 PennockDlgOptions LoopbackOptions(const devsim::DeviceSimulator& simulator, FirmwareFolder& folder) {
   PennockDlgOptions options;
   options.collections = folder.collections();
-  options.lister = Loopback;
+  options.lister = LoopbackAsASubnet;
   options.discoveryPort = simulator.discoveryPort();
   options.access.commandPort = simulator.servicePort(0);
   options.access.timings.versionQueryMs = 500;
@@ -257,31 +219,9 @@ TEST(PennockDialog, AboutOpensFromItsButtonAndF1) {
   CPennockDlg dialog(options);
   EXPECT_FALSE(dialog.windowIcon().isNull());
   dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-
-  std::vector<std::string> seen;
-  bool screenshot = false;
-  auto about = [&](QWidget* modal) {
-    auto* box = qobject_cast<CAboutDlg*>(modal);
-    if (box) {
-      seen.push_back(box->windowTitle().toStdString() + " / " + box->versionText().toStdString());
-      EXPECT_FALSE(box->iconLabel()->pixmap().isNull());
-      EXPECT_FALSE(box->windowIcon().isNull());
-      if (!screenshot) screenshot = SaveScreenshot(box, "pennock-about");
-    } else {
-      seen.push_back("not the About box");
-    }
-    modal->close();
-  };
-  ModalDriver driver({about, about});
   EXPECT_EQ(dialog.aboutButton()->text().toStdString(), "&About Pennock...");
-  dialog.aboutButton()->click();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QTest::keyClick(&dialog, Qt::Key_F1);
-  EXPECT_EQ(seen, std::vector<std::string>(2, "Velmira Update / Velmira update version 1.000"));
-  EXPECT_TRUE(screenshot);
+  EXPECT_EQ(AboutBoxesFromButtonAndF1(&dialog, dialog.aboutButton(), "pennock-about"),
+            std::vector<std::string>(2, "Velmira Update / Velmira update version 1.000"));
 }
 
 class PennockInNamespaces : public ::testing::Test {
