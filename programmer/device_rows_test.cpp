@@ -80,6 +80,7 @@ class ScannedRows {
 
  private:
   devsim::DeviceSimulator simulator_;
+  bool started_ = false;
   FirmwareFolder folder_;
   std::unique_ptr<DeviceRows> rows_;
   std::unique_ptr<DiscoverySession> session_;
