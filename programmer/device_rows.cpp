@@ -89,12 +89,12 @@ void DeviceRows::AddDeviceRow(DeviceFamily family, const std::string& address,
   // Qex and Harva devices are asked; a KV-41 unit told its version in its
   // reply. Both Qex and Harva texts are read by the Qex rule.
   std::optional<std::string> text = version;
-  IFirmwareCol* reader = collections_(family);
+  IFirmwareCol* reader = Collection(family);
   if (family == DeviceFamily::Qex || family == DeviceFamily::Harva) {
     text = LoadedVersionText(family, address);
     if (text->empty()) text.reset();
     if (text && IsNonzeroDecimal(*text)) text = "build_" + *text;
-    reader = collections_(DeviceFamily::Qex);
+    reader = Collection(DeviceFamily::Qex);
   }
   Ref<IFirmwareVersion> loaded;
   if (text && reader) reader->ParseVersion(*text, &loaded);
@@ -110,7 +110,7 @@ void DeviceRows::FillDeviceRow(CTreeListItem* row, DeviceFamily family, IFirmwar
 
   Ref<IFirmwareInfo> latest;
   Ref<IFirmwareVersion> latestVersion;
-  if (IFirmwareCol* collection = collections_(family)) collection->GetLatest(&latest);
+  if (IFirmwareCol* collection = Collection(family)) collection->GetLatest(&latest);
   if (latest) latest->GetVersion(&latestVersion);
 
   Ref<IFirmwareVersion> shown(loaded);
@@ -133,6 +133,10 @@ void DeviceRows::FillDeviceRow(CTreeListItem* row, DeviceFamily family, IFirmwar
   SetFirmware(row, std::move(latest));
 }
 
+IFirmwareCol* DeviceRows::Collection(DeviceFamily family) const {
+  return collections_ ? collections_(family) : nullptr;
+}
+
 bool DeviceRows::HasTopLevelRow(const std::string& address) { return FindTopLevelRow(address) != nullptr; }
 
 CTreeListItem* DeviceRows::FindTopLevelRow(const std::string& address) const {
@@ -152,7 +156,7 @@ void DeviceRows::AddAttachedUnitRow(const std::string& parentAddress, uint32_t u
   CTreeListItem* row = list_.InsertItem(label, parent, TLPOS_LAST);
   if (!row) return;
   Ref<IFirmwareVersion> loaded;
-  if (IFirmwareCol* collection = collections_(DeviceFamily::Wrendal)) {
+  if (IFirmwareCol* collection = Collection(DeviceFamily::Wrendal)) {
     collection->ParseVersion("v" + versionDigits, &loaded);
   }
   FillDeviceRow(row, DeviceFamily::Wrendal, loaded.get());

@@ -112,6 +112,8 @@ class DeviceRows : public IDeviceList {
   int32_t OnNotify(const TLNMHDR& record);
 
  private:
+  // Null for None, or when no catalogs were given.
+  IFirmwareCol* Collection(DeviceFamily family) const;
   void OnCheckChanged(CTreeListItem* row);
   std::string LoadedVersionText(DeviceFamily family, const std::string& address);
 

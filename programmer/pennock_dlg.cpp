@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/about_box.h"
 #include "platform/dialog_support.h"
