@@ -2,23 +2,14 @@
 // Wistra's About box: the product version from the program's own version
 // resource.
 
-#include <QDialog>
-
-class QLabel;
+#include "platform/about_box.h"
 
 namespace wistra {
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public AboutBox {
   Q_OBJECT
  public:
   explicit CAboutDlg(QWidget* parent = nullptr);
-  QString versionText() const;
-  // The program icon it shows.
-  const QLabel* iconLabel() const { return icon_; }
-
- private:
-  QLabel* icon_ = nullptr;
-  QLabel* version_ = nullptr;
 };
 
 }  // namespace wistra

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 
 #include "netsetup/ip_address_edit.h"
-#include "netsetup/widget_test_application.h"
+#include "platform/widget_testing.h"
 #include "platform/ipv4.h"
 
 namespace wistra {

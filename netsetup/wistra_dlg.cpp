@@ -1,13 +1,9 @@
 #include "netsetup/wistra_dlg.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +15,8 @@
 #include "netsetup/about_dlg.h"
 #include "netsetup/address_dialogs.h"
 #include "netsetup/stored_network.h"
+#include "platform/about_box.h"
+#include "platform/dialog_support.h"
 #include "platform/neighbour_cache.h"
 #include "platform/program_icon.h"
 #include "platform/version_resource.h"
@@ -78,15 +76,9 @@ CWistraDlg::CWistraDlg(WistraDlgOptions options, QWidget* parent)
   buttons->addWidget(change_);
   buttons->addWidget(close);
   buttons->addStretch();
-  // The window system's own menu cannot be extended here, so the About box
-  // has a button of its own, F1 and the dialog's context menu.
-  about_ = new QPushButton(kAboutEntry, this);
-  about_->setAutoDefault(false);
+  about_ = AddAboutEntries(this, kAboutEntry, [this] { ShowAbout(); });
   buttons->addWidget(about_);
   layout->addLayout(buttons);
-  connect(about_, &QPushButton::clicked, this, [this] { ShowAbout(); });
-  auto* help = new QShortcut(QKeySequence::HelpContents, this);
-  connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
 
   // The size of the dialog's layout in dialog units, in this font.
   const QFontMetrics metrics = fontMetrics();
@@ -144,12 +136,6 @@ void CWistraDlg::ShowAbout() {
   about.exec();
 }
 
-void CWistraDlg::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  menu.addAction(kAboutEntry, this, [this] { ShowAbout(); });
-  menu.exec(event->globalPos());
-}
-
 bool CWistraDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::Resize) FitColumns();
   return QDialog::eventFilter(watched, event);
@@ -180,19 +166,9 @@ std::unique_ptr<IAddressDialog> CWistraDlg::CreateAddressDialog(AddressDialogFor
   return nullptr;
 }
 
-void CWistraDlg::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(text),
-                  QMessageBox::Ok, this);
-  box.exec();
-}
+void CWistraDlg::ShowMessage(const std::string& text) { ShowMessageBox(this, text); }
 
-void CWistraDlg::SetWaitCursor(bool on) {
-  if (on) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
+void CWistraDlg::SetWaitCursor(bool on) { ShowWaitCursor(on); }
 
 void CWistraDlg::ClearDeviceList() {
   list_->clear();

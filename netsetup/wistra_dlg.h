@@ -55,7 +55,6 @@ class CWistraDlg : public QDialog, private IChangeHost {
   TcpClient::Pump Pump() override;
   std::string SettingsPath() override;
 
-  void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The three columns share the list's width as the widths of the device
   // list's layout relate.

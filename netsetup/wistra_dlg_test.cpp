@@ -20,8 +20,9 @@
 
 #include "netsetup/about_dlg.h"
 #include "netsetup/address_dialogs.h"
-#include "netsetup/widget_test_application.h"
+#include "platform/widget_testing.h"
 #include "platform/ipv4.h"
+#include "platform/test_interfaces.h"
 #include "tools/devsim/device_simulator.h"
 
 namespace wistra {
@@ -44,17 +45,6 @@ devsim::SimulatedDevice Device(devsim::DeviceKind kind, uint32_t address, const 
   device.mac = mac;
   device.tail = tail;
   return device;
-}
-
-// Loopback plays a /32 subnet, so the sweep's one datagram goes to
-// 127.0.0.255, where the simulator listens.
-LocalInterface Loopback() {
-  LocalInterface itf;
-  itf.name = "lo";
-  itf.address = Ipv4(127, 0, 0, 1);
-  itf.netmask = 0xFFFFFFFFu;
-  itf.up = true;
-  return itf;
 }
 
 std::vector<std::string> RowTexts(const QTreeWidget* list) {
@@ -83,7 +73,7 @@ TEST(WistraDialog, ScanListsEveryReplyAndSelectionEnablesChange) {
   WistraDlgOptions options;
   options.lister = [&] {
     ++sweeps;
-    return std::vector<LocalInterface>{Loopback()};
+    return LoopbackAsASubnet();
   };
   options.discoveryPort = simulator.discoveryPort();
   CWistraDlg dialog(options);
@@ -182,26 +172,9 @@ TEST(WistraDialog, AboutOpensFromItsButtonAndF1) {
   CWistraDlg dialog(options);
   EXPECT_FALSE(dialog.windowIcon().isNull());
   dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-
-  std::vector<std::string> seen;
-  bool screenshot = false;
-  auto about = [&](QWidget* modal) {
-    auto* box = qobject_cast<CAboutDlg*>(modal);
-    seen.push_back(box ? box->versionText().toStdString() : "not the About box");
-    if (box && !screenshot) screenshot = SaveScreenshot(box, "wistra-about");
-    modal->close();
-  };
-  ModalDriver driver({about, about});
   EXPECT_EQ(dialog.aboutButton()->text().toStdString(), "&About Wistra...");
-  dialog.aboutButton()->click();
-  // The window system gives the focus back to the main dialog.
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QTest::keyClick(&dialog, Qt::Key_F1);
-  EXPECT_EQ(seen, std::vector<std::string>(2, "Wistra Version " WISTRA_VERSION));
-  EXPECT_TRUE(screenshot);
+  EXPECT_EQ(AboutBoxesFromButtonAndF1(&dialog, dialog.aboutButton(), "wistra-about"),
+            std::vector<std::string>(2, "Velmira Wistra / Wistra Version " WISTRA_VERSION));
 }
 
 // The log of device `index` once it holds `count` entries: the last command
@@ -270,7 +243,7 @@ TEST(WistraDialog, ChangeThroughTheSimpleDialogKeepsTheDevicesOwnMacPrefix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     WistraDlgOptions options;
-    options.lister = [] { return std::vector<LocalInterface>{Loopback()}; };
+    options.lister = LoopbackAsASubnet;
     options.discoveryPort = simulator.discoveryPort();
     options.change.loaderPort = simulator.servicePort(0);
     options.change.commandPort = simulator.servicePort(1);
@@ -322,7 +295,7 @@ TEST(WistraDialog, AdvancedDialogShowsTheDevicesOwnPrefixReadOnly) {
 
   WistraDlgOptions options;
   options.advanced = true;
-  options.lister = [] { return std::vector<LocalInterface>{Loopback()}; };
+  options.lister = LoopbackAsASubnet;
   options.discoveryPort = simulator.discoveryPort();
   options.change.commandPort = simulator.servicePort(0);
   CWistraDlg dialog(options);

@@ -12,6 +12,7 @@
 
 #include "platform/ipv4.h"
 #include "platform/local_interfaces.h"
+#include "platform/test_interfaces.h"
 #include "platform/test_event_loop.h"
 #include "tools/devsim/device_simulator.h"
 #include "tools/devsim/network_namespace.h"
@@ -72,19 +73,6 @@ devsim::SimulatedDevice Device(devsim::DeviceKind kind, uint32_t address, const 
   return device;
 }
 
-// Loopback plays a /32 subnet of its own, so the sweep's one datagram goes to
-// 127.0.0.255, where the simulator listens.
-InterfaceLister LoopbackAsASubnet() {
-  return [] {
-    LocalInterface itf;
-    itf.name = "lo";
-    itf.address = Ipv4(127, 0, 0, 1);
-    itf.netmask = 0xFFFFFFFFu;
-    itf.up = true;
-    return std::vector<LocalInterface>{itf};
-  };
-}
-
 TEST(DiscoveryOnLoopback, FindsDevicesOfEachKindAndTheUnitsBehindThem) {
   TestApplication();
   devsim::SimulatorConfig config;
@@ -97,7 +85,7 @@ TEST(DiscoveryOnLoopback, FindsDevicesOfEachKindAndTheUnitsBehindThem) {
   ASSERT_TRUE(simulator.Start());
 
   RecordingList list;
-  DiscoverySession session(list, LoopbackAsASubnet(), simulator.discoveryPort());
+  DiscoverySession session(list, LoopbackAsASubnet, simulator.discoveryPort());
   list.Bind(&session.scan());
   session.scan().StartScan();
 
@@ -119,7 +107,7 @@ TEST(DiscoveryOnLoopback, SweepsAgainEveryFiveSecondsWhileNoDeviceAnswers) {
   ASSERT_TRUE(simulator.Start());
 
   RecordingList list;
-  DiscoverySession session(list, LoopbackAsASubnet(), simulator.discoveryPort());
+  DiscoverySession session(list, LoopbackAsASubnet, simulator.discoveryPort());
   list.Bind(&session.scan());
   session.scan().StartScan();
   EXPECT_TRUE(RunEventsUntil([&] { return simulator.requests().size() >= 2; }, 7000));

@@ -1,12 +1,16 @@
 // devsim: plays Velmira devices for the tools' end-to-end tests.
 //
 //   devsim [--bind ADDRESS ...] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...
-//          [--unit ADDRESS,ID,TEXT] ...
+//          [--unit ADDRESS,ID,TEXT] ... [--services] [--version ADDRESS,RECORDS] ...
 //
 // KIND is qex, harva or mirel; TAIL is a KV-41 unit's version tail
 // (":v1.20"). --unit attaches a KV-13 unit to the Qex or Harva device at
-// ADDRESS. Prints "ready discovery=<port>" once it listens, and runs until
-// it gets SIGTERM or SIGINT.
+// ADDRESS. --services opens every device's TCP service on the devices' own
+// port: the command port 9009 of Qex and Harva devices, the loader port 9802
+// of KV-41 units. --version sets what the Qex or Harva device at ADDRESS
+// answers to the version query; "\n" in RECORDS stands for a line feed
+// ("  1234\n" when not given). Prints "ready discovery=<port>" once it
+// listens, and runs until it gets SIGTERM or SIGINT.
 
 #include <signal.h>
 
@@ -33,11 +37,39 @@ std::vector<std::string> Split(const std::string& text, size_t maxParts) {
   return parts;
 }
 
+// The devices' own TCP ports, as the devices have them.
+constexpr uint16_t kCommandPort = 9009;
+constexpr uint16_t kLoaderPort = 9802;
+
+// Version records as typed on a command line: "\n" is a line feed.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out.push_back('\n');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The Qex or Harva device at the address `text` names; null when none.
+devsim::SimulatedDevice* CommandDevice(devsim::SimulatorConfig& config, const std::string& text) {
+  auto address = devsim::ParseAddress(text);
+  if (!address) return nullptr;
+  for (auto& device : config.devices) {
+    if (device.address == *address && device.kind != devsim::DeviceKind::Mirel) return &device;
+  }
+  return nullptr;
+}
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "devsim: %s\n", problem);
   std::fprintf(stderr,
                "usage: devsim [--bind ADDRESS ...] [--port N] --device KIND,ADDRESS[,MAC[,TAIL]] ...\n"
-               "              [--unit ADDRESS,ID,TEXT] ...\n");
+               "              [--unit ADDRESS,ID,TEXT] ... [--services] [--version ADDRESS,RECORDS] ...\n");
   return 2;
 }
 
@@ -47,8 +79,14 @@ int main(int argc, char** argv) {
   devsim::SimulatorConfig config;
   config.bindAddresses.clear();
   std::vector<std::vector<std::string>> units;
+  std::vector<std::vector<std::string>> versions;
+  bool services = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--services") {
+      services = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage("an option lacks its value");
     std::string value = argv[++i];
     if (option == "--bind") {
@@ -83,22 +121,28 @@ int main(int argc, char** argv) {
       std::vector<std::string> parts = Split(value, 3);
       if (parts.size() != 3) return Usage("--unit needs ADDRESS,ID,TEXT");
       units.push_back(parts);
+    } else if (option == "--version") {
+      std::vector<std::string> parts = Split(value, 2);
+      if (parts.size() != 2) return Usage("--version needs ADDRESS,RECORDS");
+      versions.push_back(parts);
     } else {
       return Usage("unknown option");
     }
   }
   for (const auto& unit : units) {
-    auto address = devsim::ParseAddress(unit[0]);
-    bool attached = false;
+    devsim::SimulatedDevice* device = CommandDevice(config, unit[0]);
+    if (!device) return Usage("--unit names no Qex or Harva device");
+    device->units.push_back({static_cast<uint32_t>(std::strtoul(unit[1].c_str(), nullptr, 10)), unit[2]});
+  }
+  for (const auto& version : versions) {
+    devsim::SimulatedDevice* device = CommandDevice(config, version[0]);
+    if (!device) return Usage("--version names no Qex or Harva device");
+    device->versionRecords = Unescaped(version[1]);
+  }
+  if (services) {
     for (auto& device : config.devices) {
-      if (address && device.address == *address && device.kind != devsim::DeviceKind::Mirel) {
-        device.units.push_back({static_cast<uint32_t>(std::strtoul(unit[1].c_str(), nullptr, 10)),
-                                unit[2]});
-        attached = true;
-        break;
-      }
+      device.servicePort = device.kind == devsim::DeviceKind::Mirel ? kLoaderPort : kCommandPort;
     }
-    if (!attached) return Usage("--unit names no Qex or Harva device");
   }
 
   if (config.bindAddresses.empty()) config.bindAddresses.push_back(0);

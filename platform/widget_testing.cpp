@@ -1,20 +1,23 @@
-#include "netsetup/widget_test_application.h"
+#include "platform/widget_testing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QLabel>
+#include <QTest>
 #include <QWidget>
+
+#include "platform/about_box.h"
 
 // The font configuration library keeps caches for the life of the process
 // that the leak checker would report at exit; they are not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-namespace wistra {
-
 QApplication& TestWidgetApplication() {
   static int argc = 1;
-  static char name[] = "wistra-test";
+  static char name[] = "velmira-widget-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
@@ -53,4 +56,29 @@ bool SaveScreenshot(QWidget* window, const std::string& name) {
   return false;
 }
 
-}  // namespace wistra
+
+std::vector<std::string> AboutBoxesFromButtonAndF1(QWidget* dialog, QAbstractButton* button,
+                                                   const std::string& name) {
+  std::vector<std::string> seen;
+  auto about = [&](QWidget* modal) {
+    auto* box = qobject_cast<AboutBox*>(modal);
+    if (!box) {
+      seen.push_back("not an About box");
+    } else if (box->iconLabel()->pixmap().isNull() || box->windowIcon().isNull()) {
+      seen.push_back("no icon");
+    } else {
+      seen.push_back(box->windowTitle().toStdString() + " / " + box->versionText().toStdString());
+      if (seen.size() == 1 && !SaveScreenshot(box, name)) seen.back() += " (no screenshot)";
+    }
+    modal->close();
+  };
+  ModalDriver driver({about, about});
+  dialog->activateWindow();
+  if (!QTest::qWaitForWindowActive(dialog)) return {"dialog not active"};
+  button->click();
+  // The window system gives the focus back to the main dialog.
+  dialog->activateWindow();
+  if (!QTest::qWaitForWindowActive(dialog)) return {"dialog not active after the button"};
+  QTest::keyClick(dialog, Qt::Key_F1);
+  return seen;
+}

@@ -1,8 +1,8 @@
 #pragma once
-// For tests of the dialogs: one QApplication per test program, never
-// destroyed, since widgets of a test may outlive any static order; a driver
-// that plays the user in the modal windows a call opens; and screenshots for
-// a person to look at.
+// For tests of the programs' dialogs, compiled into each test program: one
+// QApplication per test program, never destroyed, since widgets of a test may
+// outlive any static order; a driver that plays the user in the modal windows
+// a call opens; and screenshots for a person to look at.
 
 #include <QObject>
 #include <QPointer>
@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QApplication;
 class QWidget;
-
-namespace wistra {
 
 QApplication& TestWidgetApplication();
 
@@ -41,4 +40,10 @@ class ModalDriver : public QObject {
 // the picture is not of one colour.
 bool SaveScreenshot(QWidget* window, const std::string& name);
 
-}  // namespace wistra
+
+// Opens a main dialog's About box from its button and then by F1, as a user
+// does, and closes each. Gives what each box showed ("title / version
+// line", or "not an About box", "no icon"); the first box is saved as the
+// screenshot `name`. The dialog must be shown.
+std::vector<std::string> AboutBoxesFromButtonAndF1(QWidget* dialog, QAbstractButton* button,
+                                                   const std::string& name);

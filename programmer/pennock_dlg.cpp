@@ -1,0 +1,136 @@
+#include "programmer/pennock_dlg.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/about_box.h"
+#include "platform/dialog_support.h"
+#include "platform/program_icon.h"
+#include "platform/tcp_socket.h"
+#include "programmer/about_dlg.h"
+#include "programmer/pennock_app.h"
+#include "programmer/treelist/tree_list_ctrl.h"
+
+namespace {
+
+constexpr char kAboutEntry[] = "&About Pennock...";
+
+}  // namespace
+
+DeviceAccess PennockDlgOptions::DefaultDeviceAccess() {
+  DeviceAccess access;
+  access.sockets = TcpSocketFactory();
+  return access;
+}
+
+CPennockDlg::CPennockDlg(PennockDlgOptions options, QWidget* parent)
+    : QDialog(parent), options_(std::move(options)) {
+  setWindowTitle("Velmira Firmware update");
+  setWindowIcon(MakeProgramIcon(ProgramIcon::kPennock));
+
+  auto* layout = new QHBoxLayout(this);
+  auto* group = new QGroupBox("Device List", this);
+  auto* groupLayout = new QVBoxLayout(group);
+  list_ = new CTreeListCtrl(group);
+  list_->CopyParentFont();
+  groupLayout->addWidget(list_);
+  layout->addWidget(group, 1);
+
+  auto* buttons = new QVBoxLayout;
+  formatter_ = new QPushButton("&Formatter", this);
+  formatter_->setAutoDefault(false);
+  formatter_->setVisible(options_.showFormatter);
+  scan_ = new QPushButton("&Scan", this);
+  scan_->setAutoDefault(false);
+  about_ = AddAboutEntries(this, kAboutEntry, [this] { ShowAbout(); });
+  update_ = new QPushButton("&Update", this);
+  update_->setDefault(true);
+  update_->setEnabled(false);
+  buttons->addWidget(formatter_);
+  buttons->addWidget(scan_);
+  buttons->addStretch();
+  buttons->addWidget(about_);
+  buttons->addWidget(update_);
+  layout->addLayout(buttons);
+
+  connect(scan_, &QPushButton::clicked, this, [this] { StartScan(); });
+
+  IDeviceRowsHost& host = *this;
+  rows_ = std::make_unique<DeviceRows>(*list_, options_.collections, options_.access, host);
+  SetUpDeviceListColumns(*list_, fontMetrics().averageCharWidth(), list_->fontMetrics().averageCharWidth());
+
+  // The dialog's size in dialog units, widened once so that every column
+  // fits beside a vertical scroll bar.
+  list_->setMinimumWidth(list_->TotalColumnWidth() + 2 * list_->frameWidth() +
+                         list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_));
+  const QFontMetrics metrics = fontMetrics();
+  const QSize designed(301 * metrics.averageCharWidth() / 4, 179 * metrics.height() / 8);
+  resize(designed.expandedTo(minimumSizeHint()));
+
+  if (options_.instanceLock) activation_.Listen(*options_.instanceLock, [this] { BringForward(); });
+
+  session_ = std::make_unique<DiscoverySession>(*rows_, options_.lister, options_.discoveryPort);
+  rows_->BindScan(&session_->scan());
+  StartScan();
+}
+
+CPennockDlg::~CPennockDlg() {
+  // The session reports to the rows, so it goes first.
+  session_.reset();
+  rows_.reset();
+}
+
+void CPennockDlg::StartScan() {
+  if (session_) session_->scan().StartScan();
+}
+
+void CPennockDlg::done(int result) {
+  session_.reset();
+  rows_->BindScan(nullptr);
+  rows_->DeleteAllRows();
+  activation_.Close();
+  QDialog::done(result);
+}
+
+void CPennockDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CPennockDlg::BringForward() {
+  if (isMinimized()) showNormal();
+  // An open About box or message stays in front of the dialog.
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front) front = this;
+  front->raise();
+  front->activateWindow();
+}
+
+void CPennockDlg::EnableUpdate(bool on) { update_->setEnabled(on); }
+
+void CPennockDlg::ShowMessage(const std::string& text) {
+  if (options_.messages) {
+    options_.messages(text);
+    return;
+  }
+  ShowMessageBox(this, text);
+}
+
+void CPennockDlg::SetWaitCursor(bool on) { ShowWaitCursor(on); }
+
+void RunPennockDlg(CPennockApp& app) {
+  PennockDlgOptions options;
+  const CCommandLineInfoEx& line = app.commandLine();
+  options.formatterLayout = line.m_bFormatterLayout;
+  options.showFormatter = line.m_bShowFormatter;
+  options.formatterBinary = line.m_bFormatterBinary;
+  options.manualEntry = line.m_bManualEntry;
+  options.collections = [&app](DeviceFamily family) { return app.collection(family); };
+  options.instanceLock = app.instanceLock();
+  CPennockDlg dialog(options);
+  dialog.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// For tests of Pennock's device list: the firmware catalogs of a scratch
+// folder, loaded as the program loads them.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "programmer/device_rows.h"
+#include "programmer/firmware/test_files.h"
+#include "programmer/pennock_app.h"
+
+// The four catalogs with the default patterns over `files`, placed where
+// the program looks: beside itself.
+class FirmwareFolder {
+ public:
+  explicit FirmwareFolder(const std::vector<std::string>& files) {
+    for (const std::string& name : files) WriteFileBytes(dir_.File(name), "firmware");
+    ::mkdir(dir_.File("run").c_str(), 0700);
+    StartupEnvironment env;
+    env.modulePath = dir_.File("pennock");
+    env.currentDirectory = dir_.path().string();
+    env.runtimeFolder = dir_.File("run");
+    env.userProfilePath = dir_.File("Pennock.ini");
+    const char* argv[] = {"pennock"};
+    app_.InitInstance(1, argv, env, nullptr);
+  }
+
+  FirmwareCollections collections() {
+    return [this](DeviceFamily family) { return app_.collection(family); };
+  }
+
+ private:
+  TempDir dir_;
+  CPennockApp app_;
+};
