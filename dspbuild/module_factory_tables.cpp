@@ -44,8 +44,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
     {"DELAY", Delay::CreateModule},
     {"ROUTER", Router::CreateModule},
-    {"SELECTOR
-SSELECTOR", Selector::CreateModule},
+    {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
     {"COMPRESSOR", nullptr},
