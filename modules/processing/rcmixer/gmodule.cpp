@@ -110,7 +110,8 @@ bool GModule::CreateParameters() {
   if (!GetNameObject(&name)) return false;
   const int32_t rooms = parameters_->GetRooms();
   for (int32_t r = 1; r <= rooms; ++r) {
-    const std::string prefix = ">" + std::to_string(r);
+    std::string prefix(">");
+    prefix += std::to_string(r);
     if (!parameters_->CreateChannelUAPs(name.get(), prefix.c_str(), RoomParamTable, kRoomParamCount, r - 1,
                                         RoomParamStride)) {
       return false;
@@ -118,7 +119,10 @@ bool GModule::CreateParameters() {
   }
   // The switches follow the rooms as one more group.
   for (int32_t j = 1; j < rooms; ++j) {
-    const std::string prefix = ">" + std::to_string(rooms + 1) + ">" + std::to_string(j);
+    std::string prefix(">");
+    prefix += std::to_string(rooms + 1);
+    prefix += '>';
+    prefix += std::to_string(j);
     if (!parameters_->CreateChannelUAPs(name.get(), prefix.c_str(), CombinationEntry, 1, j - 1, CombinationStride)) {
       return false;
     }
