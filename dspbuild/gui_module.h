@@ -125,9 +125,14 @@ bool CreateInitializedGUIModule(const char* name, const char* label, int32_t mod
 template <class Family>
 bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
                        IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  // As above: the setup action holds the module, so it goes out only with a
+  // module that was made in full.
+  Ref<IAction> action;
   GUIModule::SetupParam param;
   if (rest) param.text = *rest;
   param.setup = setup;
-  param.setupAction = setupAction;
-  return CreateObject<RCObject2<Family, GUIModule::SetupParam>>(param, out, name, label, moduleNumber);
+  param.setupAction = &action;
+  if (!CreateObject<RCObject2<Family, GUIModule::SetupParam>>(param, out, name, label, moduleNumber)) return false;
+  if (setupAction) *setupAction = std::move(action);
+  return true;
 }
