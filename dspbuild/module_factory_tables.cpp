@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/arrayeq/arrayeq.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -12,6 +13,7 @@
 #include "modules/processing/router/router.h"
 #include "modules/processing/selector/selector.h"
 #include "modules/processing/rcmixer/rcmixer.h"
+#include "modules/processing/tonecontrol/tonecontrol.h"
 
 // Row order matters: a word that only begins several forms selects the first
 // such row.
@@ -46,7 +48,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"ROUTER", Router::CreateModule},
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
-    {"TONECTLEQ\nTONECTRLEQ", nullptr},
+    {"TONECTLEQ\nTONECTRLEQ", ToneControlEQ::CreateModule},
     {"COMPRESSOR", nullptr},
     {"METER", nullptr},
     {"METERHS", nullptr},
@@ -56,7 +58,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", RCMixer::CreateModule},
-    {"ARRAYEQ1", nullptr},
+    {"ARRAYEQ1", ArrayEQ::CreateModule},
     {"PkRMS", nullptr},
     {"SPPROC", nullptr},
 };

@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
+#include "control/message_formatter.h"
 #include "dspbuild/dsp_memory_interfaces.h"
+#include "dspbuild/gui_module.h"
 #include "dspbuild/module_interfaces.h"
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "params/uap_test_doubles.h"
 #include "params/user_accessible_parameter.h"
 
 struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
@@ -35,6 +39,51 @@ inline std::string ParameterText(IGUIModule* module, const char* path) {
   RCObject2WithoutDeleting<TmpMsgBufImpl> buffer(100);
   if (!uap->WriteText(false, &buffer)) return "";
   return buffer.GetText();
+}
+
+// What level/mute channel channel of module shows: its parameters are made
+// to send a title (level) and a value message (mute) of their own, and the
+// texts ("kind:text", sorted) that reach a listener of the channel's
+// parameters are answered. The module's parameters were made while lists
+// lived; count receives GetLevelMute's answer.
+inline std::vector<std::string> LevelMuteTexts(uap_test::UapLists& lists, GUIModule* module, int32_t channel,
+                                               int32_t* count) {
+  std::vector<std::string> texts;
+  Ref<IUserAccessibleParameter> level, mute;
+  *count = module->GetLevelMute(channel, &level, &mute);
+  if (*count == 0) return texts;
+  Ref<uap_test::FeedbackRecorder> fb = uap_test::MakeFeedbackRecorder();
+  for (IUserAccessibleParameter* hooked : {level.get(), mute.get()}) {
+    if (hooked) {
+      EXPECT_TRUE(hooked->AdviseFeedback(fb.get(), true));
+    }
+  }
+  lists.FeedbackPass();
+  fb->messages.clear();
+
+  const char* levelPath = nullptr;
+  const char* mutePath = nullptr;
+  module->GetLevelMuteNames(static_cast<uint32_t>(channel), &levelPath, &mutePath);
+  Ref<IMessageFormatter> text;
+  EXPECT_TRUE(CreateMessageFormatterText("plain", &text));
+  const struct {
+    IUserAccessibleParameter* hooked;
+    const char* path;
+    int32_t kind;
+  } sends[] = {{level.get(), levelPath, 0}, {mute.get(), mutePath, 1}};
+  for (const auto& send : sends) {
+    if (!send.hooked) continue;
+    Ref<IUserAccessibleParameter> plain;
+    EXPECT_TRUE(module->FindParameter(send.path, nullptr, &plain)) << send.path;
+    if (plain) plain->SetFeedbackMessage(send.kind, text.get());
+  }
+  lists.FeedbackPass();
+  for (const uap_test::Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
+  std::sort(texts.begin(), texts.end());
+  for (IUserAccessibleParameter* hooked : {level.get(), mute.get()}) {
+    if (hooked) hooked->AdviseFeedback(fb.get(), false);
+  }
+  return texts;
 }
 
 // The design text of recorded write-back calls: a count with flags 8 is

@@ -14,7 +14,7 @@
 #include "dspbuild/setup_text_writer.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
-#include "params/msg_hooked_uap.h"
+#include "modules/processing/filters/record_gmodule.h"
 
 namespace Filters {
 
@@ -152,25 +152,12 @@ int32_t GModule::GetLevelMute(int32_t channel, Ref<IUserAccessibleParameter>* le
     return text;
   };
 
-  if (level) {
-    Ref<IUserAccessibleParameter> found;
-    if (!FindParameter(levelPath, nullptr, &found)) return 0;
-    if (!CreateMsgHookedUap(found.get(), message(row.levelMessage).c_str(), nullptr, level)) return 0;
-  }
-  if (mute && mutePath) {
-    Ref<IUserAccessibleParameter> found;
-    if (!FindParameter(mutePath, nullptr, &found)) return 0;
-    if (row.muteOn) {
-      Ref<IUAP_OnOff> hooked;
-      if (!CreateMsgHookedUapOnOff(found.get(), message(row.muteOn).c_str(), message(row.muteOff).c_str(), &hooked)) {
-        return 0;
-      }
-      *mute = hooked.get();
-    } else {
-      *mute = std::move(found);
-    }
-  }
-  return count;
+  const std::string levelMessage = message(row.levelMessage);
+  const std::string muteOn = row.muteOn ? message(row.muteOn) : "";
+  const std::string muteOff = row.muteOff ? message(row.muteOff) : "";
+  const bool hooked = HookLevelMute(this, levelPath, levelMessage.c_str(), mutePath,
+                                    row.muteOn ? muteOn.c_str() : nullptr, muteOff.c_str(), level, mute);
+  return hooked ? count : 0;
 }
 
 bool GModule::Quantize(IQuantizeHelper* helper) {
