@@ -14,6 +14,8 @@
 #include "control/message_formatter.h"
 #include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/gui_module.h"
+#include "dspbuild/module_factory_tables.h"
+#include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/module_interfaces.h"
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
@@ -39,6 +41,71 @@ inline std::string ParameterText(IGUIModule* module, const char* path) {
   RCObject2WithoutDeleting<TmpMsgBufImpl> buffer(100);
   if (!uap->WriteText(false, &buffer)) return "";
   return buffer.GetText();
+}
+
+// A design module a family's creator made from a parameter text, and the
+// setup action that came with it.
+template <class G>
+struct MadeModule {
+  Ref<IGUIModule> module;
+  Ref<IAction> setupAction;
+  G* g() const { return static_cast<G*>(module.get()); }
+};
+
+template <class G>
+bool MakeModule(ProcessingModuleCreator create, const char* name, const char* text, bool highQ, MadeModule<G>* out) {
+  FakeModuleSetup setup;
+  setup.highQ = highQ;
+  ConfigTextCursor cursor(text, true);
+  return create(name, "", 4, &cursor, &setup, &out->setupAction, &out->module);
+}
+
+struct StatementCase {
+  const char* name;
+  const char* text;
+  bool ok;
+};
+
+// Each parameter text either gives a module and its setup action, or
+// neither.
+template <size_t N>
+void ExpectStatements(ProcessingModuleCreator create, const StatementCase (&cases)[N]) {
+  for (const StatementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MadeModule<GUIModule> m;
+    EXPECT_EQ(MakeModule(create, "M", c.text, true, &m), c.ok);
+    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
+    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
+  }
+}
+
+// Every parameter a module shows groups, in the order of its sets.
+inline std::vector<Ref<IUserAccessibleParameter>> GroupingMembers(GUIModule* module) {
+  std::vector<Ref<IUserAccessibleParameter>> members;
+  Ref<IEnumXXX<IUserAccessibleParameter>> all;
+  EXPECT_TRUE(module->EnumGroupingMembers(&all));
+  Ref<IUserAccessibleParameter> item;
+  uint32_t fetched = 0;
+  while (all && all->Next(1, &item, &fetched) == S_OK && fetched == 1) members.push_back(item);
+  return members;
+}
+
+// A design module that quantizes into one filter DSP module of that name,
+// type and band count, with the design module's "A1" and "B1".
+inline void ExpectOneFilterModule(IGUIModule* module, const char* name, int32_t type, int32_t bands) {
+  RecordingQuantizeHelper helper;
+  ASSERT_TRUE(module->Quantize(&helper));
+  ASSERT_EQ(helper.modules.size(), 1u);
+  IQuantizedModule* q = helper.modules[0].get();
+  EXPECT_STREQ(q->GetName(), name);
+  EXPECT_EQ(q->GetType(), type);
+  int32_t count = 0;
+  ASSERT_TRUE(q->GetBandCount(&count));
+  EXPECT_EQ(count, bands);
+  Ref<IInputTerminal> input;
+  Ref<IOutputTerminal> output;
+  EXPECT_TRUE(FindInputTerminalOf(q, "A1", &input));
+  EXPECT_TRUE(FindOutputTerminalOf(q, "B1", &output));
 }
 
 // What level/mute channel channel of module shows: its parameters are made

@@ -35,7 +35,7 @@ bool ReadSetupText(ConfigTextCursor& text, ParamSet* out) {
 }
 
 GModule::GModule(const char* name, const char* label, int32_t moduleNumber)
-    : RecordGModule(name, label, moduleNumber, Shape) {}
+    : RecordGModuleOf(name, label, moduleNumber, Shape) {}
 
 bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAction) {
   ParamSet record;
@@ -82,13 +82,6 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, R
   }
   return RecordGModule::FindParameter(parameter.c_str(), parser, uap);
 }
-
-bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
-  ParamSet record;
-  return ReadSetupText(*text, &record) && CreateRecordActions(&record, out);
-}
-
-bool GModule::ApplySetupRecord(const ParamSet& record) { return ApplyRecord(&record); }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {

@@ -21,17 +21,13 @@ namespace ArrayEQ {
 // in the group, a missing value or a wrong word refuses it.
 bool ReadSetupText(ConfigTextCursor& text, ParamSet* out);
 
-class GModule : public Filters::RecordGModule {
+class GModule : public Filters::RecordGModuleOf<ParamSet, ReadSetupText> {
  public:
   GModule(const char* name, const char* label, int32_t moduleNumber);
 
   bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
   // "1>parameter"; any other band part fails with the last-lookup error 2.
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) override;
-  bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-
-  // Sets every parameter from a record, the band type included.
-  bool ApplySetupRecord(const ParamSet& record);
 
   virtual ~GModule() = default;
 };

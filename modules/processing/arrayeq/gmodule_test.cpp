@@ -10,7 +10,6 @@
 #include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
 #include "dspbuild/module_factory.h"
-#include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "modules/processing/family_test_support.h"
@@ -19,36 +18,14 @@ namespace {
 
 const char* const kArray = "{1000, 2.0, -3, B, OFF, , 4, 60}";
 
-struct Made {
-  Ref<IGUIModule> module;
-  Ref<IAction> setupAction;
-  ArrayEQ::GModule* g() const { return static_cast<ArrayEQ::GModule*>(module.get()); }
-};
+using Made = MadeModule<ArrayEQ::GModule>;
 
 bool Make(const char* text, Made* out, const char* name = "Arr") {
-  FakeModuleSetup setup;
-  setup.highQ = true;
-  ConfigTextCursor cursor(text, true);
-  return ArrayEQ::CreateModule(name, "", 4, &cursor, &setup, &out->setupAction, &out->module);
-}
-
-std::vector<Ref<IUserAccessibleParameter>> Members(IGUIModule* module) {
-  std::vector<Ref<IUserAccessibleParameter>> members;
-  Ref<IEnumXXX<IUserAccessibleParameter>> all;
-  EXPECT_TRUE(static_cast<GUIModule*>(module)->EnumGroupingMembers(&all));
-  Ref<IUserAccessibleParameter> item;
-  uint32_t fetched = 0;
-  while (all && all->Next(1, &item, &fetched) == S_OK && fetched == 1) members.push_back(item);
-  return members;
+  return MakeModule(ArrayEQ::CreateModule, name, text, true, out);
 }
 
 TEST(ArrayEQText, StatementsAcceptedAndRefused) {
-  struct Case {
-    const char* name;
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"empty CUSTOM field", kArray, true},
       {"CUSTOM given", "{1000, 2.0, -3, HS, ON, ON, 8, 100}", true},
       {"separator before the group", ": (1000, 2.0, -3, B, OFF, , 4, 60)", true},
@@ -61,13 +38,7 @@ TEST(ArrayEQText, StatementsAcceptedAndRefused) {
       {"no group", "1000, 2.0, -3, B, OFF, , 4, 60", false},
       {"nothing", "", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Made m;
-    EXPECT_EQ(Make(c.text, &m), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
-  }
+  ExpectStatements(ArrayEQ::CreateModule, cases);
 }
 
 TEST(ArrayEQModule, ThreeSetsQuantizedAsOneFilterOfThreeBands) {
@@ -77,7 +48,7 @@ TEST(ArrayEQModule, ThreeSetsQuantizedAsOneFilterOfThreeBands) {
   EXPECT_EQ(m.g()->GetTypeName(type, sizeof type), 8);
   EXPECT_STREQ(type, "ARRAYEQ1");
   EXPECT_EQ(m.g()->GetGroupingType(), (3 << 16) + 5);
-  EXPECT_EQ(Members(m.module.get()).size(), 6u + 1u + 2u);
+  EXPECT_EQ(GroupingMembers(m.g()).size(), 6u + 1u + 2u);
   // The band is an "SA" band until a record is applied, whatever TYPE said.
   EXPECT_EQ(ParameterText(m.module.get(), "1>TYPE"), "Arr>1>4=AS;");
   EXPECT_EQ(ParameterText(m.module.get(), "1>CUSTOM"), "Arr>1>6=F;");
@@ -87,25 +58,13 @@ TEST(ArrayEQModule, ThreeSetsQuantizedAsOneFilterOfThreeBands) {
   EXPECT_EQ(ParameterText(m.module.get(), "1>TILT"), "Arr>1>2=2.0;");
   EXPECT_EQ(ParameterText(m.module.get(), "1>GAIN"), "Arr>1>3=-3.0;");
 
-  RecordingQuantizeHelper helper;
-  ASSERT_TRUE(m.module->Quantize(&helper));
-  ASSERT_EQ(helper.modules.size(), 1u);
-  IQuantizedModule* q = helper.modules[0].get();
-  EXPECT_STREQ(q->GetName(), "Arr");
-  EXPECT_EQ(q->GetType(), 4);
-  int32_t bands = 0;
-  ASSERT_TRUE(q->GetBandCount(&bands));
-  EXPECT_EQ(bands, 3);
-  Ref<IInputTerminal> input;
-  Ref<IOutputTerminal> output;
-  EXPECT_TRUE(FindInputTerminalOf(q, "A1", &input));
-  EXPECT_TRUE(FindOutputTerminalOf(q, "B1", &output));
+  ExpectOneFilterModule(m.module.get(), "Arr", 4, 3);
 }
 
 TEST(ArrayEQModule, ParameterPathsNeedTheBandPartOne) {
   Made m;
   ASSERT_TRUE(Make(kArray, &m));
-  const std::vector<Ref<IUserAccessibleParameter>> members = Members(m.module.get());
+  const std::vector<Ref<IUserAccessibleParameter>> members = GroupingMembers(m.g());
   ASSERT_EQ(members.size(), 9u);
   struct Case {
     const char* path;

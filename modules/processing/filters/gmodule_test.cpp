@@ -155,12 +155,7 @@ TEST(ParamEQModule, ParameterPaths) {
   // Band 2's GAIN is parameter 2 of set 1.
   Ref<IUserAccessibleParameter> byPath;
   ASSERT_TRUE(m.module->FindParameter("2>GAIN", nullptr, &byPath));
-  Ref<IEnumXXX<IUserAccessibleParameter>> all;
-  ASSERT_TRUE(m.g()->EnumGroupingMembers(&all));
-  std::vector<Ref<IUserAccessibleParameter>> members;
-  Ref<IUserAccessibleParameter> item;
-  uint32_t fetched = 0;
-  while (all->Next(1, &item, &fetched) == S_OK && fetched == 1) members.push_back(item);
+  const std::vector<Ref<IUserAccessibleParameter>> members = GroupingMembers(m.g());
   ASSERT_EQ(members.size(), 18u);
   EXPECT_EQ(members[6 + 2].get(), byPath.get());
 }

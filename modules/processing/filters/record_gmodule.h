@@ -75,4 +75,19 @@ class RecordGModule : public GUIModule {
   Ref<IGroupingInfo> bands_;
 };
 
+// A family's design module over its record type, read from a parameter text
+// by Read, which the bulk setup action reads as the statement is read.
+template <class Record, bool (*Read)(ConfigTextCursor&, Record*)>
+class RecordGModuleOf : public RecordGModule {
+ public:
+  using RecordGModule::RecordGModule;
+
+  bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override {
+    Record record;
+    return Read(*text, &record) && CreateRecordActions(&record, out);
+  }
+  // Sets every parameter from a record.
+  bool ApplySetupRecord(const Record& record) { return ApplyRecord(&record); }
+};
+
 }  // namespace Filters

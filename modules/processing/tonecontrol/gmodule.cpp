@@ -22,7 +22,7 @@ bool ReadSetupText(ConfigTextCursor& text, ParamSet* out) {
 }
 
 GModule::GModule(const char* name, const char* label, int32_t moduleNumber)
-    : RecordGModule(name, label, moduleNumber, Shape) {}
+    : RecordGModuleOf(name, label, moduleNumber, Shape) {}
 
 bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAction) {
   ParamSet record;
@@ -40,13 +40,6 @@ bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAc
   if (!setupAction) return true;
   return ::CreateBulkSetupAction(static_cast<IGUIModule*>(this), this, record, setupAction);
 }
-
-bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
-  ParamSet record;
-  return ReadSetupText(*text, &record) && CreateRecordActions(&record, out);
-}
-
-bool GModule::ApplySetupRecord(const ParamSet& record) { return ApplyRecord(&record); }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {

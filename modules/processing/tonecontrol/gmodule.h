@@ -16,15 +16,11 @@ namespace ToneControlEQ {
 // The group of six values; text after the high band's bypass is not read.
 bool ReadSetupText(ConfigTextCursor& text, ParamSet* out);
 
-class GModule : public Filters::RecordGModule {
+class GModule : public Filters::RecordGModuleOf<ParamSet, ReadSetupText> {
  public:
   GModule(const char* name, const char* label, int32_t moduleNumber);
 
   bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
-  bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-
-  // Sets the three gains and bypasses from a record.
-  bool ApplySetupRecord(const ParamSet& record);
 
   virtual ~GModule() = default;
 };

@@ -10,7 +10,6 @@
 #include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
 #include "dspbuild/module_factory.h"
-#include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/tonecontrol/tonecontrol.h"
@@ -20,26 +19,14 @@ namespace {
 
 const char* const kTone = "{3, OFF, -2.5, OFF, 0, ON}";
 
-struct Made {
-  Ref<IGUIModule> module;
-  Ref<IAction> setupAction;
-  ToneControlEQ::GModule* g() const { return static_cast<ToneControlEQ::GModule*>(module.get()); }
-};
+using Made = MadeModule<ToneControlEQ::GModule>;
 
 bool Make(const char* text, Made* out, const char* name = "Tone") {
-  FakeModuleSetup setup;
-  setup.highQ = false;
-  ConfigTextCursor cursor(text, true);
-  return ToneControlEQ::CreateModule(name, "", 5, &cursor, &setup, &out->setupAction, &out->module);
+  return MakeModule(ToneControlEQ::CreateModule, name, text, false, out);
 }
 
 TEST(ToneControlText, StatementsAcceptedAndRefused) {
-  struct Case {
-    const char* name;
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"commas", kTone, true},
       {"any punctuation", "(3; OFF/ -2.5 : Off | 0 ; 1)", true},
       {"text after the high bypass", "{3, OFF, -2.5, OFF, 0, ON, anything}", true},
@@ -50,20 +37,12 @@ TEST(ToneControlText, StatementsAcceptedAndRefused) {
       {"no high bypass", "{3, OFF, -2.5, OFF, 0}", false},
       {"no group", "3, OFF, -2.5, OFF, 0, ON", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Made m;
-    EXPECT_EQ(Make(c.text, &m), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
-  }
+  ExpectStatements(ToneControlEQ::CreateModule, cases);
 }
 
 TEST(ToneControlModule, GainsAndBypassesOnThreeFixedBands) {
   Made m;
   ASSERT_TRUE(Make(kTone, &m));
-  // A bypassed band's analog parameters show their bypass value, so the
-  // high band's gain is read from the setup record.
   struct Case {
     const char* path;
     const char* text;
@@ -77,6 +56,7 @@ TEST(ToneControlModule, GainsAndBypassesOnThreeFixedBands) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ParameterText(m.module.get(), c.path), c.text);
   }
+  // The setup action keeps the values read.
   using Action = BulkSetupActionTempl<ToneControlEQ::GModule, ToneControlEQ::ParamSet>;
   const ToneControlEQ::ParamSet& record = static_cast<Action*>(m.setupAction.get())->GetRecord();
   EXPECT_FLOAT_EQ(record.gain[2], 0.0f);
@@ -87,19 +67,7 @@ TEST(ToneControlModule, GainsAndBypassesOnThreeFixedBands) {
   EXPECT_STREQ(type, "TONECTLEQ");
   EXPECT_EQ(m.g()->GetGroupingType(), (3 << 16) + 5);
 
-  RecordingQuantizeHelper helper;
-  ASSERT_TRUE(m.module->Quantize(&helper));
-  ASSERT_EQ(helper.modules.size(), 1u);
-  IQuantizedModule* q = helper.modules[0].get();
-  EXPECT_STREQ(q->GetName(), "Tone");
-  EXPECT_EQ(q->GetType(), 4);
-  int32_t bands = 0;
-  ASSERT_TRUE(q->GetBandCount(&bands));
-  EXPECT_EQ(bands, 3);
-  Ref<IInputTerminal> input;
-  Ref<IOutputTerminal> output;
-  EXPECT_TRUE(FindInputTerminalOf(q, "A1", &input));
-  EXPECT_TRUE(FindOutputTerminalOf(q, "B1", &output));
+  ExpectOneFilterModule(m.module.get(), "Tone", 4, 3);
 }
 
 TEST(ToneControlModule, FixedBandsAndGainRange) {
@@ -107,12 +75,7 @@ TEST(ToneControlModule, FixedBandsAndGainRange) {
   ASSERT_TRUE(Make("{3, OFF, -2.5, OFF, 0, OFF}", &m));
   // Set k's six parameters in slot order: frequency, Q, gain, slope, type,
   // bypass.
-  std::vector<Ref<IUserAccessibleParameter>> members;
-  Ref<IEnumXXX<IUserAccessibleParameter>> all;
-  ASSERT_TRUE(m.g()->EnumGroupingMembers(&all));
-  Ref<IUserAccessibleParameter> item;
-  uint32_t fetched = 0;
-  while (all->Next(1, &item, &fetched) == S_OK && fetched == 1) members.push_back(item);
+  const std::vector<Ref<IUserAccessibleParameter>> members = GroupingMembers(m.g());
   ASSERT_EQ(members.size(), 18u);
   struct Case {
     int32_t band;
