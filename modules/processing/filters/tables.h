@@ -31,11 +31,13 @@ extern const SetupParamStride BandParamStride[kBandParamCount];
 // procedure takes it) for fewer than two or more than kMaxBands.
 int32_t QModuleTypeForBands(int32_t bands);
 
-// The four level/mute channels of each band.
+// One level/mute channel: here the four of each band, named within the band
+// with '?' in the messages for the band digit; families with fixed channels
+// (RecordShape) name full paths and fixed messages.
 struct LevelMuteRow {
-  const char* level;         // parameter name within the band
+  const char* level;         // null: the channel has no level
   const char* mute;          // null: the channel has no mute
-  const char* levelMessage;  // '?' stands for the band digit
+  const char* levelMessage;
   const char* muteOn;
   const char* muteOff;
 };
