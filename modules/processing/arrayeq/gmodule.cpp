@@ -18,8 +18,9 @@ namespace ArrayEQ {
 namespace {
 
 constexpr float kGainLimit = 20.0f;
-// The band is made as an "SA" band with slope 0 whatever the text says; the
-// TYPE read reaches it when a setup record or action is applied.
+// The band starts as an "SA" band whatever TYPE says, with slope 0 (below
+// the slope parameter's range, which the band set takes as it is); the TYPE
+// read reaches the band when a setup record or action is applied.
 constexpr float kBandSlope = 0.0f;
 constexpr int32_t kBandType = 6;
 
