@@ -18,8 +18,8 @@ namespace ArrayEQ {
 namespace {
 
 constexpr float kGainLimit = 20.0f;
-// The band starts as an "SA" band whatever TYPE says, with slope 0 (below
-// the slope parameter's range, which the band set takes as it is); the TYPE
+// The band starts as an "SA" band whatever TYPE says, with slope 0 (outside
+// the slope parameter's -12..-6, as the module has always made it); the TYPE
 // read reaches the band when a setup record or action is applied.
 constexpr float kBandSlope = 0.0f;
 constexpr int32_t kBandType = 6;
