@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "io/surround/surround.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -26,7 +27,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
     {"ADAT_OUT", CreateAdatOutModule},
     {"STD4IN", CreateStd4InModule},
     {"STD4OUT", CreateStd4OutModule},
-    {"SURROUND", nullptr},
+    {"SURROUND", CreateSurroundModule},
     {"COBRANET", nullptr},
     {"GPO", CreateGPOModule},
 };
