@@ -81,6 +81,9 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
 
   HRESULT InternalQueryInterface(const IID&, void**) { return E_NOINTERFACE; }
 
+ protected:
+  void SetLabel(const char* label) { label_ = label ? label : ""; }
+
  private:
   bool MakeName(const char* suffix, Ref<IName2>* out);
 

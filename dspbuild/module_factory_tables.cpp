@@ -5,6 +5,7 @@
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
 #include "modules/processing/arrayeq/arrayeq.h"
+#include "io/surround/surround.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -28,7 +29,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
     {"ADAT_OUT", CreateAdatOutModule},
     {"STD4IN", CreateStd4InModule},
     {"STD4OUT", CreateStd4OutModule},
-    {"SURROUND", nullptr},
+    {"SURROUND", CreateSurroundModule},
     {"COBRANET", nullptr},
     {"GPO", CreateGPOModule},
 };

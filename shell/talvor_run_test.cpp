@@ -171,6 +171,20 @@ TEST_F(TalvorBinary, GroupSectionLoadsAndABadStatementFailsTheLoad) {
   EXPECT_EQ(logged.find("GROUP1 GAIN"), std::string::npos) << logged;
 }
 
+TEST_F(TalvorBinary, SurroundDecoderDesignsCalculate) {
+  // Eight decoded inputs and eight outputs: (600 + 8 * 14) ns each way.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/home_theater.txt' r.txt l.txt"), 0);
+  EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1424/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT2=SURROUND;\n[CREATOR]\n[MODULE]\n"
+                                << "Surr1{\"Main\"}(1): SURROUND (2):{A,N,S,0,0};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  const std::string logged = ReadFile("l.txt");
+  EXPECT_NE(logged.find(" !! Load error  'Surr1{\"Main\"}(1): SURROUND (2):{A,N,S,0,0}'"), std::string::npos)
+      << logged;
+}
+
 TEST_F(TalvorBinary, AbsolutePathsWork) {
   std::ofstream(dir_ / "d.txt") << "";
   std::string d = (dir_ / "d.txt").string(), r = (dir_ / "r.txt").string();
