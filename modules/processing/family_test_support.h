@@ -40,13 +40,15 @@ inline std::string ParameterText(IGUIModule* module, const char* path) {
 // The design text of recorded write-back calls: a count with flags 8 is
 // followed by a comma, one with flags 20 closes its group and is followed
 // by a separator; a text with flags 8 is followed by a comma, one with
-// flags 4 closes its group.
+// flags 4 closes its group, one with flags 20 closes its group and is
+// followed by a separator.
 inline std::string RenderSetupText(const std::vector<std::string>& calls) {
   struct Rule {
     const char* prefix;
     const char* after;
   };
-  const Rule rules[] = {{"char ", ""}, {"int 8 ", ","}, {"int 20 ", "}:"}, {"text 8 ", ","}, {"text 0 ", ""}, {"text 4 ", "}"}};
+  const Rule rules[] = {{"char ", ""}, {"int 8 ", ","}, {"int 20 ", "}:"}, {"text 8 ", ","}, {"text 0 ", ""}, {"text 4 ", "}"},
+                        {"text 20 ", "}:"}};
   std::string text;
   for (const std::string& call : calls) {
     for (const Rule& rule : rules) {
