@@ -1,20 +1,27 @@
 #pragma once
 // Test support for the processing families: a quantize helper that keeps what
 // it is given, a parameter's text by its path, the design text a recorded
-// write-back stands for, and a DSP module laid out alone in a table.
+// write-back stands for, a DSP module laid out alone in a table, and a
+// shipped example built in full.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "config/build_entry.h"
+#include "config/log_capture.h"
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
+#include "dspbuild/dsp_memory_test_doubles.h"
 #include "dspbuild/module_interfaces.h"
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "dspbuild/proc_table_interfaces.h"
 #include "params/user_accessible_parameter.h"
 
 struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
@@ -107,4 +114,44 @@ struct AllocationTarget {
   optimizer_doubles::FakeTable table;
   Ref<optimizer_doubles::FakeWorkMemory> work;
   Ref<IDelayMemoryAllocator> delay;
+};
+
+// A shipped example built in full, with its first DSP's table swapped into a
+// fresh recording memory. Build asserts; the caller checks
+// HasFatalFailure() after it.
+struct ExampleBuiltInFull {
+  void Build(const char* example) {
+    std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + example, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << example;
+    LoadErrorRecord record;
+    LogCapture log;
+    ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
+    Ref<IProcessor> processor;
+    ASSERT_TRUE(config->GetProcessor(0, &processor));
+    Ref<IProcTable> table;
+    ASSERT_TRUE(processor->GetProcTable(&table));
+    memory = dsp_memory_doubles::RecordingDspMemory::Create();
+    ASSERT_TRUE(processor->AttachMemory(memory.get()));
+    ASSERT_TRUE(table->Swap());
+    bank = memory->Word(ActiveTableWord);
+  }
+
+  // The addresses of the running table's words that hold value, in order.
+  std::vector<uint32_t> FindAll(uint32_t value) const {
+    std::vector<uint32_t> found;
+    for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
+      if (memory->Word(at) == value) found.push_back(at);
+    }
+    return found;
+  }
+  // The first of them; 0 when no word holds value.
+  uint32_t Find(uint32_t value) const {
+    const std::vector<uint32_t> found = FindAll(value);
+    return found.empty() ? 0 : found[0];
+  }
+
+  Ref<IQexConfigSetup> config;
+  Ref<dsp_memory_doubles::RecordingDspMemory> memory;
+  uint32_t bank = 0;
 };

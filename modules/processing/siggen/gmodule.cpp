@@ -245,6 +245,7 @@ int32_t GModule_Sin::GetLevelMuteTable(const LevelMuteRow** rows) {
 // --- noise -----------------------------------------------------------------------
 
 int32_t GModule_Noise::UapNameResolver2::GetName(uint32_t index, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return -1;
   const int32_t n = moduleName_->GetName(index, buffer, size);
   if (n < 0) return n;
   const int32_t suffix = static_cast<int32_t>(suffix_.size());
