@@ -19,6 +19,7 @@
 #include "params/processing_parameter_set.h"
 #include "params/uap_accessors.h"
 #include "params/user_accessible_parameter.h"
+#include "modules/processing/siggen/siggen.h"
 
 namespace {
 
@@ -587,4 +588,5 @@ void ReleaseSharedCaches() {
   ClearAnalogConvCaches();
   ResetNullMessageFormatter();
   ReleaseProcessingPSNameLists();
+  SignalGenerator::ReleaseTypeNameList();
 }

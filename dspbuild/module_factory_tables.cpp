@@ -13,6 +13,7 @@
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/router/router.h"
 #include "modules/processing/selector/selector.h"
+#include "modules/processing/siggen/siggen.h"
 #include "modules/processing/rcmixer/rcmixer.h"
 #include "modules/processing/tonecontrol/tonecontrol.h"
 
@@ -40,7 +41,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"CROSSOVER2", nullptr},
     {"CROSSOVER3", nullptr},
     {"CROSSOVER4", nullptr},
-    {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
+    {"SIGGENERATOR\nSIGNAL_GENERATOR", SignalGenerator::CreateModule},
     {"PARAMEQ\nPEQ", Filters::CreateGModule},
     {"GEQ\nGRAPHIC_EQ", nullptr},
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},

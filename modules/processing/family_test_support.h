@@ -1,14 +1,19 @@
 #pragma once
 // Test support for the processing families: a quantize helper that keeps what
 // it is given, a parameter's text by its path, the design text a recorded
-// write-back stands for, and a DSP module laid out alone in a table.
+// write-back stands for, a DSP module laid out alone in a table, and a
+// shipped example built in full.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "config/build_entry.h"
+#include "config/log_capture.h"
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
 #include "control/message_formatter.h"
@@ -16,11 +21,13 @@
 #include "dspbuild/gui_module.h"
 #include "dspbuild/module_factory_tables.h"
 #include "dspbuild/module_setup_test_double.h"
+#include "dspbuild/dsp_memory_test_doubles.h"
 #include "dspbuild/module_interfaces.h"
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
 #include "params/uap_test_doubles.h"
+#include "dspbuild/proc_table_interfaces.h"
 #include "params/user_accessible_parameter.h"
 
 struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
@@ -156,13 +163,15 @@ inline std::vector<std::string> LevelMuteTexts(uap_test::UapLists& lists, GUIMod
 // The design text of recorded write-back calls: a count with flags 8 is
 // followed by a comma, one with flags 20 closes its group and is followed
 // by a separator; a text with flags 8 is followed by a comma, one with
-// flags 4 closes its group.
+// flags 4 closes its group, one with flags 20 closes its group and is
+// followed by a separator.
 inline std::string RenderSetupText(const std::vector<std::string>& calls) {
   struct Rule {
     const char* prefix;
     const char* after;
   };
-  const Rule rules[] = {{"char ", ""}, {"int 8 ", ","}, {"int 20 ", "}:"}, {"text 8 ", ","}, {"text 0 ", ""}, {"text 4 ", "}"}};
+  const Rule rules[] = {{"char ", ""}, {"int 8 ", ","}, {"int 20 ", "}:"}, {"text 8 ", ","}, {"text 0 ", ""}, {"text 4 ", "}"},
+                        {"text 20 ", "}:"}};
   std::string text;
   for (const std::string& call : calls) {
     for (const Rule& rule : rules) {
@@ -221,4 +230,44 @@ struct AllocationTarget {
   optimizer_doubles::FakeTable table;
   Ref<optimizer_doubles::FakeWorkMemory> work;
   Ref<IDelayMemoryAllocator> delay;
+};
+
+// A shipped example built in full, with its first DSP's table swapped into a
+// fresh recording memory. Build asserts; the caller checks
+// HasFatalFailure() after it.
+struct ExampleBuiltInFull {
+  void Build(const char* example) {
+    std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + example, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << example;
+    LoadErrorRecord record;
+    LogCapture log;
+    ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
+    Ref<IProcessor> processor;
+    ASSERT_TRUE(config->GetProcessor(0, &processor));
+    Ref<IProcTable> table;
+    ASSERT_TRUE(processor->GetProcTable(&table));
+    memory = dsp_memory_doubles::RecordingDspMemory::Create();
+    ASSERT_TRUE(processor->AttachMemory(memory.get()));
+    ASSERT_TRUE(table->Swap());
+    bank = memory->Word(ActiveTableWord);
+  }
+
+  // The addresses of the running table's words that hold value, in order.
+  std::vector<uint32_t> FindAll(uint32_t value) const {
+    std::vector<uint32_t> found;
+    for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
+      if (memory->Word(at) == value) found.push_back(at);
+    }
+    return found;
+  }
+  // The first of them; 0 when no word holds value.
+  uint32_t Find(uint32_t value) const {
+    const std::vector<uint32_t> found = FindAll(value);
+    return found.empty() ? 0 : found[0];
+  }
+
+  Ref<IQexConfigSetup> config;
+  Ref<dsp_memory_doubles::RecordingDspMemory> memory;
+  uint32_t bank = 0;
 };
