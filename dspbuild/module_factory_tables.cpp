@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -47,7 +48,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
-    {"COMPRESSOR", nullptr},
+    {"COMPRESSOR", Compressor::CreateModule},
     {"METER", nullptr},
     {"METERHS", nullptr},
     {"GATE", nullptr},
