@@ -408,6 +408,18 @@ std::vector<Ref<IQuantizedModule>> DspModules(const char* text, int32_t count) {
   return made;
 }
 
+// count DSP modules of text gathered by one builder into one procedure
+// object.
+Ref<IProcedureObj> BuiltObject(const char* text, int32_t count) {
+  std::vector<Ref<IQuantizedModule>> modules = DspModules(text, count);
+  Ref<IProcObjBuilder> builder;
+  Ref<IProcedureObj> object;
+  if (!modules[0]->CreateProcObjBuilder(&builder)) return object;
+  for (const Ref<IQuantizedModule>& m : modules) EXPECT_TRUE(builder->AddModule(m.get()));
+  EXPECT_TRUE(builder->Build(&object));
+  return object;
+}
+
 TEST(CompressorBuilder, EveryVariantRow) {
   struct Case {
     const char* text;
@@ -471,12 +483,8 @@ TEST(CompressorBuilder, RefusesASeventeenthAndAnotherForm) {
 }
 
 TEST(CompressorBlock, ThreeMonoInABlockOfFour) {
-  std::vector<Ref<IQuantizedModule>> modules = DspModules("{M}:{L,0,1,1,1}", 3);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-  for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(builder->Build(&object));
+  Ref<IProcedureObj> object = BuiltObject("{M}:{L,0,1,1,1}", 3);
+  ASSERT_TRUE(object);
   AllocationTarget target;
   LogCapture log;
   ASSERT_TRUE(target.Allocate(object.get()));
@@ -496,12 +504,8 @@ TEST(CompressorBlock, ThreeMonoInABlockOfFour) {
 }
 
 TEST(CompressorBlock, StereoSlotsAndMeter) {
-  std::vector<Ref<IQuantizedModule>> modules = DspModules("{S}:{L,0,1,1,1}", 1);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-  ASSERT_TRUE(builder->AddModule(modules[0].get()));
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(builder->Build(&object));
+  Ref<IProcedureObj> object = BuiltObject("{S}:{L,0,1,1,1}", 1);
+  ASSERT_TRUE(object);
   AllocationTarget target;
   LogCapture log;
   ASSERT_TRUE(target.Allocate(object.get()));
@@ -536,12 +540,8 @@ TEST(CompressorBlock, Failures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Ref<IQuantizedModule>> modules = DspModules("{M}:{L,0,1,1,1}", 1);
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-    ASSERT_TRUE(builder->AddModule(modules[0].get()));
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
+    Ref<IProcedureObj> object = BuiltObject("{M}:{L,0,1,1,1}", 1);
+    ASSERT_TRUE(object);
     AllocationTarget target;
     c.spoil(target);
     LogCapture log;
