@@ -6,6 +6,7 @@
 #include "io/standard/standard_io.h"
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "io/surround/surround.h"
+#include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -51,7 +52,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", ToneControlEQ::CreateModule},
-    {"COMPRESSOR", nullptr},
+    {"COMPRESSOR", Compressor::CreateModule},
     {"METER", nullptr},
     {"METERHS", nullptr},
     {"GATE", nullptr},
