@@ -7,6 +7,7 @@
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
+#include "modules/processing/geq/geq.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/router/router.h"
@@ -39,7 +40,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"CROSSOVER4", nullptr},
     {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
     {"PARAMEQ\nPEQ", Filters::CreateGModule},
-    {"GEQ\nGRAPHIC_EQ", nullptr},
+    {"GEQ\nGRAPHIC_EQ", GraphicEQ::CreateModule},
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
     {"DELAY", Delay::CreateModule},

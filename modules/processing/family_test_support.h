@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "dspbuild/proc_table_interfaces.h"
 #include "params/user_accessible_parameter.h"
 
 struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
@@ -106,3 +108,32 @@ struct AllocationTarget {
   Ref<optimizer_doubles::FakeWorkMemory> work;
   Ref<IDelayMemoryAllocator> delay;
 };
+
+// A table writer that keeps every write: its offset and its bytes read as
+// 32-bit floats.
+struct RecordingTableWriterBody : RCObjectRootEx<RCObjectSingleThreadModel>, IProcTableWriter {
+  struct Written {
+    int32_t offset;
+    std::vector<float> values;
+  };
+  virtual ~RecordingTableWriterBody() = default;
+  int32_t Write(int32_t offset, const void* data, int32_t size) override {
+    std::vector<float> values(static_cast<size_t>(size) / sizeof(float));
+    std::memcpy(values.data(), data, values.size() * sizeof(float));
+    writes.push_back({offset, std::move(values)});
+    return size;
+  }
+  int32_t WriteForced(int32_t offset, const void* data, int32_t size) override { return Write(offset, data, size); }
+  int32_t WriteAddress(int32_t, int32_t) override { return 4; }
+  void Read(int32_t, void*, int32_t) override {}
+  bool ReadLive(int32_t, void*, int32_t) override { return false; }
+
+  std::vector<Written> writes;
+};
+using RecordingTableWriter = RCObject2<RecordingTableWriterBody>;
+
+inline Ref<RecordingTableWriter> MakeRecordingTableWriter() {
+  Ref<RecordingTableWriter> writer;
+  EXPECT_TRUE(CreateObject<RecordingTableWriter>(NullStruct{}, &writer));
+  return writer;
+}
