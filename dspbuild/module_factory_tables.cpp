@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/processing/crossover/crossover.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -35,9 +36,9 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"AUTOMICMIX", nullptr},
     {"GAIN", Gain::CreateModule},
-    {"CROSSOVER2", nullptr},
-    {"CROSSOVER3", nullptr},
-    {"CROSSOVER4", nullptr},
+    {"CROSSOVER2", Crossover::CreateModule2},
+    {"CROSSOVER3", Crossover::CreateModule3},
+    {"CROSSOVER4", Crossover::CreateModule4},
     {"SIGGENERATOR\nSIGNAL_GENERATOR", nullptr},
     {"PARAMEQ\nPEQ", Filters::CreateGModule},
     {"GEQ\nGRAPHIC_EQ", GraphicEQ::CreateModule},

@@ -1,0 +1,208 @@
+#include "modules/processing/crossover/gmodule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/config_text_cursor.h"
+#include "config/last_lookup_error.h"
+#include "control/action_macro.h"
+#include "control/bulk_setup_action.h"
+#include "control/message_formatter.h"
+#include "dspbuild/module_factory.h"
+#include "dspbuild/module_setup_test_double.h"
+#include "dspbuild/setup_text_writer_test_double.h"
+#include "modules/processing/crossover/crossover.h"
+#include "modules/processing/crossover/param_and_meter.h"
+#include "modules/processing/family_test_support.h"
+#include "params/uap_test_doubles.h"
+
+namespace {
+
+const char* const kTwoWay = "{Lin24, 500, 0, OFF, OFF}: {Lin24, 500, -3, ON, OFF}";
+const char* const kThreeWay = "{Lin24, 300, -1, OFF, OFF}: {But12, 300, Bes18, 3000, -2, OFF, ON}: {Lin48, 3000, -3, ON, OFF}";
+const char* const kFourWay =
+    "{Lin24, 100, 0, OFF, OFF}: {Lin24, 100, Lin24, 1000, 0, OFF, OFF}: {Lin24, 1000, Lin24, 8000, 0, OFF, OFF}:"
+    " {Lin24, 8000, 0, OFF, OFF}";
+
+struct Made {
+  Ref<IGUIModule> module;
+  Ref<IAction> setupAction;
+  Crossover::GModule* g() const { return static_cast<Crossover::GModule*>(module.get()); }
+  // The record the setup action keeps.
+  const Crossover::ParamSet& Record() const {
+    return static_cast<BulkSetupActionTempl<Crossover::GModule, Crossover::ParamSet>*>(setupAction.get())
+        ->GetRecord();
+  }
+};
+
+bool Make(int32_t outputs, const char* text, Made* out, const char* name = "X") {
+  FakeModuleSetup setup;
+  setup.highQ = true;
+  ConfigTextCursor cursor(text, true);
+  auto create = outputs == 2 ? Crossover::CreateModule2 : outputs == 3 ? Crossover::CreateModule3
+                                                                        : Crossover::CreateModule4;
+  return create(name, "", 5, &cursor, &setup, &out->setupAction, &out->module);
+}
+
+TEST(CrossoverText, StatementsAcceptedAndRefused) {
+  struct Case {
+    const char* name;
+    int32_t outputs;
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"two-way", 2, kTwoWay, true},
+      {"three-way", 3, kThreeWay, true},
+      {"four-way", 4, kFourWay, true},
+      {"no separators inside, round groups", 2, "(Lin24 500 0 OFF OFF);[But6 500 -3 ON OFF]", true},
+      {"asides after values", 2, "{LIN24 (x), 500 (Hz), 0 (dB), OFF, OFF}: {Lin24, 500, -3, ON, OFF}", true},
+      {"text after the last group", 2, "{Lin24, 500, 0, OFF, OFF}: {Lin24, 500, -3, ON, OFF} more", true},
+      {"unknown type word", 2, "{Lin25, 500, 0, OFF, OFF}: {Lin24, 500, -3, ON, OFF}", false},
+      {"missing frequency", 2, "{Lin24, 0, OFF, OFF}: {Lin24, 500, -3, ON, OFF}", false},
+      {"polarity not on/off", 2, "{Lin24, 500, 0, INV, OFF}: {Lin24, 500, -3, ON, OFF}", false},
+      {"mute missing", 2, "{Lin24, 500, 0, OFF}: {Lin24, 500, -3, ON, OFF}", false},
+      {"no separator between groups", 2, "{Lin24, 500, 0, OFF, OFF} {Lin24, 500, -3, ON, OFF}", false},
+      {"a middle band without its low-pass edge", 3, "{Lin24, 300, 0, OFF, OFF}: {Lin24, 300, 0, OFF, OFF}: "
+                                                    "{Lin24, 3000, 0, OFF, OFF}", false},
+      {"two groups for three outputs", 3, kTwoWay, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Made m;
+    EXPECT_EQ(Make(c.outputs, c.text, &m), c.ok);
+    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
+    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
+  }
+}
+
+TEST(CrossoverModule, TwoWayBandsAreKeptHighBandFirst) {
+  Made m;
+  ASSERT_TRUE(Make(2, kTwoWay, &m));
+  char type[16];
+  EXPECT_EQ(m.g()->GetTypeName(type, sizeof type), 10);
+  EXPECT_STREQ(type, "CROSSOVER2");
+  EXPECT_EQ(m.g()->GetGroupingType(), (2 << 16) + 13);
+
+  struct Expected {
+    int32_t kind, hpfType;
+    float hpfFreq, gain;
+    uint8_t polarity, mute;
+    int32_t lpfType;
+    float lpfFreq;
+  };
+  // Set 1 the low band: Lin24 (12) low-pass at 500 Hz, the unused high-pass
+  // edge type 0 at 20 Hz; set 0 the high band, -3 dB, inverted.
+  const Expected expected[] = {{0, 12, 500.0f, -3.0f, 1, 0, 0, 20.0f}, {2, 0, 20.0f, 0.0f, 0, 0, 12, 500.0f}};
+  for (int32_t set = 0; set < 2; ++set) {
+    SCOPED_TRACE(set);
+    const Crossover::BandRecord& b = m.Record().band[set];
+    const Expected& e = expected[set];
+    EXPECT_EQ(b.kind, e.kind);
+    EXPECT_EQ(b.hpfType, e.hpfType);
+    EXPECT_FLOAT_EQ(b.hpfFreq, e.hpfFreq);
+    EXPECT_FLOAT_EQ(b.gain, e.gain);
+    EXPECT_EQ(b.polarity, e.polarity);
+    EXPECT_EQ(b.mute, e.mute);
+    EXPECT_EQ(b.lpfType, e.lpfType);
+    EXPECT_FLOAT_EQ(b.lpfFreq, e.lpfFreq);
+  }
+  EXPECT_EQ(ParameterText(m.module.get(), "LOW>LPF_TYPE"), "X>1>1=Lin24;");
+  EXPECT_EQ(ParameterText(m.module.get(), "1>LPF_FREQ"), "X>1>2=500.0;");
+  EXPECT_EQ(ParameterText(m.module.get(), "HIGH>HPF_TYPE"), "X>2>1=Lin24;");
+  EXPECT_EQ(ParameterText(m.module.get(), "2>GAIN"), "X>2>3=-3.0;");
+  EXPECT_EQ(ParameterText(m.module.get(), "High>Polarity"), "X>2>4=O;");
+
+  // Output "B1" carries the high band.
+  RecordingQuantizeHelper helper;
+  ASSERT_TRUE(m.module->Quantize(&helper));
+  ASSERT_EQ(helper.modules.size(), 2u);
+  for (int32_t set = 0; set < 2; ++set) {
+    Ref<IOutputTerminal> own, taken;
+    ASSERT_TRUE(m.g()->GetOutputTerminalAt(set, &own));
+    const char* name = set == 0 ? "B1" : "B2";
+    ASSERT_TRUE(FindOutputTerminalOf(helper.modules[set].get(), name, &taken));
+    EXPECT_EQ(own.get(), taken.get()) << set;
+  }
+  EXPECT_STREQ(helper.modules[0]->GetName(), "X%1");
+  EXPECT_STREQ(helper.modules[1]->GetName(), "X%2");
+}
+
+TEST(CrossoverModule, ThreeWayQuantizesIntoThreeBandModulesFedByTheSource) {
+  Made m;
+  ASSERT_TRUE(Make(3, kThreeWay, &m));
+  Ref<IOutputTerminal> source;
+  ASSERT_TRUE(CreateOutputTerminal("B1", 0, &source));
+  Ref<IInputTerminal> input;
+  ASSERT_TRUE(FindInputTerminalOf(m.module.get(), "A1", &input));
+  ASSERT_TRUE(source->Connect(input.get()));
+
+  RecordingQuantizeHelper helper;
+  ASSERT_TRUE(m.module->Quantize(&helper));
+  struct Expected {
+    const char* name;
+    int32_t type;
+    int32_t bands;
+    const char* output;
+  };
+  const Expected expected[] = {{"X%1", 5, 4, "B1"}, {"X%2", 9, 8, "B2"}, {"X%3", 5, 4, "B3"}};
+  ASSERT_EQ(helper.modules.size(), 3u);
+  std::vector<IInputTerminal*> bandInputs;
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    IQuantizedModule* q = helper.modules[i].get();
+    EXPECT_STREQ(q->GetName(), expected[i].name);
+    EXPECT_EQ(q->GetType(), expected[i].type);
+    int32_t bands = 0;
+    EXPECT_TRUE(q->GetBandCount(&bands));
+    EXPECT_EQ(bands, expected[i].bands);
+    Ref<IOutputTerminal> output;
+    EXPECT_TRUE(FindOutputTerminalOf(q, expected[i].output, &output));
+    Ref<IInputTerminal> bandInput;
+    ASSERT_TRUE(FindInputTerminalOf(q, "A1", &bandInput));
+    bandInputs.push_back(bandInput.get());
+  }
+  // What fed the crossover feeds every band module instead.
+  std::vector<IInputTerminal*> fed;
+  Ref<IEnumInputTerminal> connected;
+  ASSERT_TRUE(source->EnumConnectedInputs(&connected));
+  Ref<IInputTerminal> next;
+  while (connected->Next(1, &next, nullptr) == S_OK) fed.push_back(next.get());
+  EXPECT_EQ(fed, bandInputs);
+}
+
+TEST(CrossoverModule, ParameterPaths) {
+  Made m;
+  ASSERT_TRUE(Make(3, kThreeWay, &m));
+  struct Case {
+    const char* path;
+    int32_t set;    // -1: not found
+    int32_t slot;
+    int32_t error;  // the lookup error of a path not found
+  };
+  const Case cases[] = {
+      {"LOW>LPF_FREQ", 2, 5, 0},  {"1>2", 2, 5, 0},        {"Low>Gain", 2, 2, 0},     {"MID>HPF_TYPE", 1, 1, 0},
+      {"Mid1>4", 1, 5, 0},        {"2>MUTE", 1, 3, 0},     {"HIGH>HPF_FREQ", 0, 0, 0}, {"3>POLARITY", 0, 4, 0},
+      {"4>GAIN", -1, 0, 2},       {"MID2>GAIN", -1, 0, 2}, {"LOW>HPF_FREQ", -1, 0, 2}, {"GAIN", -1, 0, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetLastLookupError(0);
+    Ref<IUserAccessibleParameter> uap;
+    const bool found = m.module->FindParameter(c.path, nullptr, &uap);
+    EXPECT_EQ(found, c.set >= 0);
+    if (!found) {
+      EXPECT_EQ(GetLastLookupError(), c.error);
+      continue;
+    }
+    // The parameter the band's set holds in that slot.
+    Ref<IUserAccessibleParameter> expected;
+    ASSERT_TRUE(m.g()->Bands()->ParameterSetAt(c.set)->GetUap(c.slot, &expected));
+    EXPECT_EQ(uap.get(), expected.get());
+  }
+}
+
+}  // namespace
