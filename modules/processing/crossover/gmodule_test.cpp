@@ -38,6 +38,14 @@ struct Made {
   }
 };
 
+// "B" and the number, appended: g++ 12 warns falsely about a literal put
+// before a string.
+std::string OutputName(int32_t number) {
+  std::string name = "B";
+  name += std::to_string(number);
+  return name;
+}
+
 bool Make(int32_t outputs, const char* text, Made* out, const char* name = "X") {
   FakeModuleSetup setup;
   setup.highQ = true;
@@ -123,8 +131,7 @@ TEST(CrossoverModule, TwoWayBandsAreKeptHighBandFirst) {
   for (int32_t set = 0; set < 2; ++set) {
     Ref<IOutputTerminal> own, taken;
     ASSERT_TRUE(m.g()->GetOutputTerminalAt(set, &own));
-    const char* name = set == 0 ? "B1" : "B2";
-    ASSERT_TRUE(FindOutputTerminalOf(helper.modules[set].get(), name, &taken));
+    ASSERT_TRUE(FindOutputTerminalOf(helper.modules[set].get(), OutputName(set + 1).c_str(), &taken));
     EXPECT_EQ(own.get(), taken.get()) << set;
   }
   EXPECT_STREQ(helper.modules[0]->GetName(), "X%1");
@@ -202,6 +209,207 @@ TEST(CrossoverModule, ParameterPaths) {
     Ref<IUserAccessibleParameter> expected;
     ASSERT_TRUE(m.g()->Bands()->ParameterSetAt(c.set)->GetUap(c.slot, &expected));
     EXPECT_EQ(uap.get(), expected.get());
+  }
+}
+
+TEST(CrossoverModule, TypeNameNeedsRoomForItsTerminator) {
+  Made m;
+  ASSERT_TRUE(Make(3, kThreeWay, &m));
+  struct Case {
+    int32_t size;
+    int32_t answer;
+  };
+  const Case cases[] = {{10, -1}, {11, 10}, {0, -1}, {32, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    char buffer[32] = "untouched";
+    EXPECT_EQ(m.g()->GetTypeName(buffer, c.size), c.answer);
+    EXPECT_STREQ(buffer, c.answer < 0 ? "untouched" : "CROSSOVER3");
+  }
+}
+
+TEST(CrossoverModule, LevelAndMuteChannels) {
+  struct Case {
+    int32_t outputs;
+    uint32_t channel;
+    int32_t count;
+    const char* level;  // null: none
+    const char* mute;
+  };
+  const Case cases[] = {
+      {2, 0, 8, "1>1", "1>5"},     {2, 1, 8, "1>2", "1>4"},     {2, 2, 8, nullptr, nullptr},
+      {2, 5, 8, "2>2", "2>4"},     {2, 7, 8, nullptr, nullptr}, {2, 8, 0, nullptr, nullptr},
+      {3, 4, 12, "2>1", "2>7"},    {3, 6, 12, "2>3", nullptr},  {3, 9, 12, "3>2", "3>4"},
+      {3, 11, 12, nullptr, nullptr}, {3, 12, 0, nullptr, nullptr},
+      {4, 8, 16, "3>1", "3>7"},    {4, 11, 16, "3>4", nullptr}, {4, 13, 16, "4>2", "4>4"},
+      {4, 15, 16, nullptr, nullptr}, {4, 16, 0, nullptr, nullptr},
+  };
+  const char* const texts[] = {nullptr, nullptr, kTwoWay, kThreeWay, kFourWay};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outputs) + "/" + std::to_string(c.channel));
+    Made m;
+    ASSERT_TRUE(Make(c.outputs, texts[c.outputs], &m));
+    const char* level = "unset";
+    const char* mute = "unset";
+    EXPECT_EQ(m.g()->GetLevelMuteNames(c.channel, &level, &mute), c.count);
+    if (c.count == 0) continue;
+    EXPECT_EQ(level ? std::string(level) : "none", c.level ? c.level : "none");
+    EXPECT_EQ(mute ? std::string(mute) : "none", c.mute ? c.mute : "none");
+  }
+}
+
+TEST(CrossoverModule, LevelAndMuteMessagesNameTheBandPart) {
+  using namespace uap_test;
+  UapLists lists;
+  Made m;
+  ASSERT_TRUE(Make(3, kThreeWay, &m));
+  struct Case {
+    int32_t channel;
+    const char* title;     // of the hooked level parameter
+    const char* muteText;  // value message of the hooked mute, null: no mute
+  };
+  // The middle band's polarity is off ("Pol +"), the high band's mute off.
+  const Case cases[] = {{6, "0:MupType", nullptr}, {5, "0:MlwFreq", "1:M Pol +"}, {8, "0:H Type", "1:H MuteOFF"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    Ref<IUserAccessibleParameter> level, mute;
+    ASSERT_EQ(m.g()->GetLevelMute(c.channel, &level, &mute), 12);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(static_cast<bool>(mute), c.muteText != nullptr);
+    Ref<FeedbackRecorder> fb = MakeFeedbackRecorder();
+    ASSERT_TRUE(level->AdviseFeedback(fb.get(), true));
+    if (mute) {
+      ASSERT_TRUE(mute->AdviseFeedback(fb.get(), true));
+    }
+    lists.FeedbackPass();
+    fb->messages.clear();
+
+    const char* levelPath = nullptr;
+    const char* mutePath = nullptr;
+    m.g()->GetLevelMuteNames(static_cast<uint32_t>(c.channel), &levelPath, &mutePath);
+    Ref<IMessageFormatter> text;
+    ASSERT_TRUE(CreateMessageFormatterText("plain", &text));
+    Ref<IUserAccessibleParameter> plain;
+    ASSERT_TRUE(m.module->FindParameter(levelPath, nullptr, &plain));
+    plain->SetFeedbackMessage(0, text.get());
+    if (mute) {
+      ASSERT_TRUE(m.module->FindParameter(mutePath, nullptr, &plain));
+      plain->SetFeedbackMessage(1, text.get());
+    }
+    lists.FeedbackPass();
+    std::vector<std::string> texts;
+    for (const Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
+    std::vector<std::string> expected{c.title};
+    if (c.muteText) expected.push_back(c.muteText);
+    std::sort(texts.begin(), texts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    level->AdviseFeedback(fb.get(), false);
+    if (mute) mute->AdviseFeedback(fb.get(), false);
+  }
+  Ref<IUserAccessibleParameter> level, mute;
+  EXPECT_EQ(m.g()->GetLevelMute(12, &level, &mute), 0);
+}
+
+TEST(CrossoverModule, WrittenBackLowBandFirstItReadsTheSame) {
+  Made m;
+  ASSERT_TRUE(Make(3, kThreeWay, &m));
+  SetupTextRecorder writer;
+  ASSERT_TRUE(m.g()->WriteParameters(&writer));
+  const std::string text = RenderSetupText(writer.calls);
+  // Three groups joined by ':', the low band's low-pass edge first.
+  EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 2) << text;
+  EXPECT_EQ(text.rfind("{Lin24,300.0,-1.0,", 0), 0u) << text;
+  EXPECT_NE(text.find("}:{But12,300.0,Bes18,3000.0,-2.0,"), std::string::npos) << text;
+  EXPECT_NE(text.find("}:{Lin48,3000.0,-3.0,"), std::string::npos) << text;
+  Made again;
+  ASSERT_TRUE(Make(3, text.c_str(), &again)) << text;
+  for (int32_t set = 0; set < 3; ++set) {
+    SCOPED_TRACE(set);
+    const Crossover::BandRecord& a = m.Record().band[set];
+    const Crossover::BandRecord& b = again.Record().band[set];
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.hpfType, b.hpfType);
+    EXPECT_FLOAT_EQ(a.hpfFreq, b.hpfFreq);
+    EXPECT_EQ(a.lpfType, b.lpfType);
+    EXPECT_FLOAT_EQ(a.lpfFreq, b.lpfFreq);
+    EXPECT_FLOAT_EQ(a.gain, b.gain);
+    EXPECT_EQ(a.polarity, b.polarity);
+    EXPECT_EQ(a.mute, b.mute);
+  }
+
+  // A refused write stops the module's text.
+  SetupTextRecorder refusing;
+  refusing.failAt = 4;
+  EXPECT_FALSE(m.g()->WriteParameters(&refusing));
+  EXPECT_EQ(refusing.calls.size(), 5u);
+}
+
+TEST(CrossoverModule, BulkSetupActions) {
+  struct Case {
+    const char* name;
+    int32_t outputs;
+    const char* module;
+    const char* text;
+    size_t actions;  // 0: refused
+  };
+  const Case cases[] = {
+      {"two-way", 2, kTwoWay, "{Lin12, 800, -1, ON, ON}: {Lin12, 800, 0, OFF, OFF}", 10},
+      {"three-way", 3, kThreeWay, kThreeWay, 17},
+      {"four-way", 4, kFourWay, kFourWay, 24},
+      {"too few groups", 3, kThreeWay, kTwoWay, 0},
+      {"unknown type", 2, kTwoWay, "{Lin99, 800, -1, ON, ON}: {Lin12, 800, 0, OFF, OFF}", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Made m;
+    ASSERT_TRUE(Make(c.outputs, c.module, &m));
+    ConfigTextCursor text(c.text, true);
+    Ref<IAction> action;
+    EXPECT_EQ(m.module->CreateBulkSetupAction(&text, &action), c.actions > 0);
+    EXPECT_EQ(static_cast<bool>(action), c.actions > 0);
+    if (!action) continue;
+    EXPECT_EQ(static_cast<ActionMacroBase*>(action.get())->GetActions().size(), c.actions);
+  }
+}
+
+TEST(CrossoverModule, SetupRecordSetsEveryBand) {
+  Made m;
+  ASSERT_TRUE(Make(2, kTwoWay, &m));
+  Crossover::ParamSet record = m.Record();
+  record.band[0].gain = -10.0f;
+  record.band[0].hpfType = 3;
+  record.band[1].lpfFreq = 1200.0f;
+  record.band[1].mute = 1;
+  ASSERT_TRUE(m.g()->ApplySetupRecord(record));
+  EXPECT_EQ(ParameterText(m.module.get(), "HIGH>GAIN"), "X>2>3=-10.0;");
+  EXPECT_EQ(ParameterText(m.module.get(), "HIGH>HPF_TYPE"), "X>2>1=But24;");
+  EXPECT_EQ(ParameterText(m.module.get(), "LOW>LPF_FREQ"), "X>1>2=1200.0;");
+  EXPECT_EQ(ParameterText(m.module.get(), "LOW>MUTE"), "X>1>5=O;");
+}
+
+TEST(CrossoverModule, FactoryMakesEachSize) {
+  struct Case {
+    const char* word;
+    const char* text;
+    int32_t outputs;
+  };
+  const Case cases[] = {{"CROSSOVER2", kTwoWay, 2}, {"CROSSOVER3", kThreeWay, 3}, {"CROSSOVER4", kFourWay, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    FakeModuleSetup setup;
+    std::string rest = std::string(c.word) + " " + c.text;
+    Ref<IAction> action;
+    Ref<IGUIModule> module;
+    ASSERT_TRUE(CreateGUIModule("X", ConfigTextCursor("\"Split\"", false), 7, ConfigTextCursor(rest.c_str(), true),
+                                &setup, nullptr, &action, &module));
+    EXPECT_TRUE(action);
+    char type[16];
+    EXPECT_EQ(static_cast<GUIModule*>(module.get())->GetTypeName(type, sizeof type), 10);
+    EXPECT_STREQ(type, c.word);
+    Ref<IOutputTerminal> last, beyond;
+    EXPECT_TRUE(FindOutputTerminalOf(module.get(), OutputName(c.outputs).c_str(), &last));
+    EXPECT_FALSE(FindOutputTerminalOf(module.get(), OutputName(c.outputs + 1).c_str(), &beyond));
   }
 }
 
