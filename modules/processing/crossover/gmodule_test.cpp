@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,13 @@
 #include "config/last_lookup_error.h"
 #include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
-#include "control/message_formatter.h"
 #include "dspbuild/module_factory.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/crossover/crossover.h"
 #include "modules/processing/crossover/param_and_meter.h"
 #include "modules/processing/family_test_support.h"
+#include "modules/processing/level_mute_test_support.h"
 #include "params/uap_test_doubles.h"
 
 namespace {
@@ -37,6 +38,15 @@ struct Made {
         ->GetRecord();
   }
 };
+
+// A band record's fields in order, for comparing records.
+std::string BandText(const Crossover::BandRecord& b) {
+  char text[128];
+  std::snprintf(text, sizeof text, "kind %d hpf %d %.1f gain %.1f polarity %u mute %u lpf %d %.1f",
+                static_cast<int>(b.kind), static_cast<int>(b.hpfType), b.hpfFreq, b.gain, b.polarity, b.mute,
+                static_cast<int>(b.lpfType), b.lpfFreq);
+  return text;
+}
 
 // "B" and the number, appended: g++ 12 warns falsely about a literal put
 // before a string.
@@ -95,29 +105,10 @@ TEST(CrossoverModule, TwoWayBandsAreKeptHighBandFirst) {
   EXPECT_STREQ(type, "CROSSOVER2");
   EXPECT_EQ(m.g()->GetGroupingType(), (2 << 16) + 13);
 
-  struct Expected {
-    int32_t kind, hpfType;
-    float hpfFreq, gain;
-    uint8_t polarity, mute;
-    int32_t lpfType;
-    float lpfFreq;
-  };
   // Set 1 the low band: Lin24 (12) low-pass at 500 Hz, the unused high-pass
   // edge type 0 at 20 Hz; set 0 the high band, -3 dB, inverted.
-  const Expected expected[] = {{0, 12, 500.0f, -3.0f, 1, 0, 0, 20.0f}, {2, 0, 20.0f, 0.0f, 0, 0, 12, 500.0f}};
-  for (int32_t set = 0; set < 2; ++set) {
-    SCOPED_TRACE(set);
-    const Crossover::BandRecord& b = m.Record().band[set];
-    const Expected& e = expected[set];
-    EXPECT_EQ(b.kind, e.kind);
-    EXPECT_EQ(b.hpfType, e.hpfType);
-    EXPECT_FLOAT_EQ(b.hpfFreq, e.hpfFreq);
-    EXPECT_FLOAT_EQ(b.gain, e.gain);
-    EXPECT_EQ(b.polarity, e.polarity);
-    EXPECT_EQ(b.mute, e.mute);
-    EXPECT_EQ(b.lpfType, e.lpfType);
-    EXPECT_FLOAT_EQ(b.lpfFreq, e.lpfFreq);
-  }
+  EXPECT_EQ(BandText(m.Record().band[0]), "kind 0 hpf 12 500.0 gain -3.0 polarity 1 mute 0 lpf 0 20.0");
+  EXPECT_EQ(BandText(m.Record().band[1]), "kind 2 hpf 0 20.0 gain 0.0 polarity 0 mute 0 lpf 12 500.0");
   EXPECT_EQ(ParameterText(m.module.get(), "LOW>LPF_TYPE"), "X>1>1=Lin24;");
   EXPECT_EQ(ParameterText(m.module.get(), "1>LPF_FREQ"), "X>1>2=500.0;");
   EXPECT_EQ(ParameterText(m.module.get(), "HIGH>HPF_TYPE"), "X>2>1=Lin24;");
@@ -259,53 +250,22 @@ TEST(CrossoverModule, LevelAndMuteChannels) {
 }
 
 TEST(CrossoverModule, LevelAndMuteMessagesNameTheBandPart) {
-  using namespace uap_test;
-  UapLists lists;
+  uap_test::UapLists lists;
   Made m;
   ASSERT_TRUE(Make(3, kThreeWay, &m));
   struct Case {
     int32_t channel;
-    const char* title;     // of the hooked level parameter
-    const char* muteText;  // value message of the hooked mute, null: no mute
+    std::vector<std::string> messages;  // the level's title, the mute's value message
   };
   // The middle band's polarity is off ("Pol +"), the high band's mute off.
-  const Case cases[] = {{6, "0:MupType", nullptr}, {5, "0:MlwFreq", "1:M Pol +"}, {8, "0:H Type", "1:H MuteOFF"}};
+  const Case cases[] = {
+      {6, {"0:MupType"}}, {5, {"0:MlwFreq", "1:M Pol +"}}, {8, {"0:H Type", "1:H MuteOFF"}}, {1, {"0:L Freq", "1:L Pol +"}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
-    Ref<IUserAccessibleParameter> level, mute;
-    ASSERT_EQ(m.g()->GetLevelMute(c.channel, &level, &mute), 12);
-    ASSERT_TRUE(level);
-    EXPECT_EQ(static_cast<bool>(mute), c.muteText != nullptr);
-    Ref<FeedbackRecorder> fb = MakeFeedbackRecorder();
-    ASSERT_TRUE(level->AdviseFeedback(fb.get(), true));
-    if (mute) {
-      ASSERT_TRUE(mute->AdviseFeedback(fb.get(), true));
-    }
-    lists.FeedbackPass();
-    fb->messages.clear();
-
-    const char* levelPath = nullptr;
-    const char* mutePath = nullptr;
-    m.g()->GetLevelMuteNames(static_cast<uint32_t>(c.channel), &levelPath, &mutePath);
-    Ref<IMessageFormatter> text;
-    ASSERT_TRUE(CreateMessageFormatterText("plain", &text));
-    Ref<IUserAccessibleParameter> plain;
-    ASSERT_TRUE(m.module->FindParameter(levelPath, nullptr, &plain));
-    plain->SetFeedbackMessage(0, text.get());
-    if (mute) {
-      ASSERT_TRUE(m.module->FindParameter(mutePath, nullptr, &plain));
-      plain->SetFeedbackMessage(1, text.get());
-    }
-    lists.FeedbackPass();
-    std::vector<std::string> texts;
-    for (const Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
-    std::vector<std::string> expected{c.title};
-    if (c.muteText) expected.push_back(c.muteText);
-    std::sort(texts.begin(), texts.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts, expected);
-    level->AdviseFeedback(fb.get(), false);
-    if (mute) mute->AdviseFeedback(fb.get(), false);
+    int32_t count = 0;
+    EXPECT_EQ(LevelMuteMessages(m.g(), c.channel, &lists, &count), c.messages);
+    EXPECT_EQ(count, 12);
   }
   Ref<IUserAccessibleParameter> level, mute;
   EXPECT_EQ(m.g()->GetLevelMute(12, &level, &mute), 0);
@@ -325,17 +285,7 @@ TEST(CrossoverModule, WrittenBackLowBandFirstItReadsTheSame) {
   Made again;
   ASSERT_TRUE(Make(3, text.c_str(), &again)) << text;
   for (int32_t set = 0; set < 3; ++set) {
-    SCOPED_TRACE(set);
-    const Crossover::BandRecord& a = m.Record().band[set];
-    const Crossover::BandRecord& b = again.Record().band[set];
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.hpfType, b.hpfType);
-    EXPECT_FLOAT_EQ(a.hpfFreq, b.hpfFreq);
-    EXPECT_EQ(a.lpfType, b.lpfType);
-    EXPECT_FLOAT_EQ(a.lpfFreq, b.lpfFreq);
-    EXPECT_FLOAT_EQ(a.gain, b.gain);
-    EXPECT_EQ(a.polarity, b.polarity);
-    EXPECT_EQ(a.mute, b.mute);
+    EXPECT_EQ(BandText(again.Record().band[set]), BandText(m.Record().band[set])) << set;
   }
 
   // A refused write stops the module's text.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,12 @@
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
 #include "control/action_macro.h"
-#include "control/message_formatter.h"
 #include "dspbuild/module_factory.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
+#include "modules/processing/level_mute_test_support.h"
 #include "params/uap_test_doubles.h"
 
 namespace {
@@ -212,54 +211,19 @@ TEST(ParamEQModule, LevelAndMuteChannels) {
 }
 
 TEST(ParamEQModule, LevelAndMuteMessagesNameTheBand) {
-  using namespace uap_test;
-  UapLists lists;
+  uap_test::UapLists lists;
   Made m;
   ASSERT_TRUE(Make(kThreeBands, &m));
   struct Case {
     int32_t channel;
-    const char* title;     // of the hooked level parameter
-    const char* muteText;  // value message of the hooked mute, null: no mute
+    std::vector<std::string> messages;  // the level's title, the mute's value message
   };
-  const Case cases[] = {{9, "0:B3 Q", nullptr}, {2, "0:B1 Gain", "1:B1BypsOff"}, {11, "0:B3 Type", nullptr}};
+  const Case cases[] = {{9, {"0:B3 Q"}}, {2, {"0:B1 Gain", "1:B1BypsOff"}}, {11, {"0:B3 Type"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
-    Ref<IUserAccessibleParameter> level, mute;
-    ASSERT_EQ(m.g()->GetLevelMute(c.channel, &level, &mute), 12);
-    ASSERT_TRUE(level);
-    EXPECT_EQ(static_cast<bool>(mute), c.muteText != nullptr);
-    Ref<FeedbackRecorder> fb = MakeFeedbackRecorder();
-    ASSERT_TRUE(level->AdviseFeedback(fb.get(), true));
-    if (mute) {
-      ASSERT_TRUE(mute->AdviseFeedback(fb.get(), true));
-    }
-    lists.FeedbackPass();
-    fb->messages.clear();
-
-    const char* levelPath = nullptr;
-    const char* mutePath = nullptr;
-    m.g()->GetLevelMuteNames(static_cast<uint32_t>(c.channel), &levelPath, &mutePath);
-    std::string levelName = levelPath;
-    std::string muteName = mutePath ? mutePath : "";
-    Ref<IUserAccessibleParameter> plain;
-    ASSERT_TRUE(m.module->FindParameter(levelName.c_str(), nullptr, &plain));
-    Ref<IMessageFormatter> text;
-    ASSERT_TRUE(CreateMessageFormatterText("plain", &text));
-    plain->SetFeedbackMessage(0, text.get());
-    if (mute) {
-      ASSERT_TRUE(m.module->FindParameter(muteName.c_str(), nullptr, &plain));
-      plain->SetFeedbackMessage(1, text.get());
-    }
-    lists.FeedbackPass();
-    std::vector<std::string> texts;
-    for (const Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
-    std::vector<std::string> expected{c.title};
-    if (c.muteText) expected.push_back(c.muteText);
-    std::sort(texts.begin(), texts.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts, expected);
-    level->AdviseFeedback(fb.get(), false);
-    if (mute) mute->AdviseFeedback(fb.get(), false);
+    int32_t count = 0;
+    EXPECT_EQ(LevelMuteMessages(m.g(), c.channel, &lists, &count), c.messages);
+    EXPECT_EQ(count, 12);
   }
 }
 

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "config/config_text_cursor.h"
 #include "control/action_macro.h"
-#include "control/message_formatter.h"
 #include "dspbuild/module_factory.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/family_test_support.h"
+#include "modules/processing/level_mute_test_support.h"
 #include "modules/processing/geq/geq.h"
 #include "params/uap_test_doubles.h"
 
@@ -180,8 +179,7 @@ TEST(GraphicEQModule, OneLevelChannelPerBand) {
 }
 
 TEST(GraphicEQModule, LevelsAreTitledWithTheBandLabel) {
-  using namespace uap_test;
-  UapLists lists;
+  uap_test::UapLists lists;
   Made m;
   ASSERT_TRUE(Make(Zeros(), &m));
   struct Case {
@@ -191,25 +189,9 @@ TEST(GraphicEQModule, LevelsAreTitledWithTheBandLabel) {
   const Case cases[] = {{17, "0:1kHz"}, {0, "0:20Hz"}, {2, "0:31.5Hz"}, {30, "0:20kHz"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
-    Ref<IUserAccessibleParameter> level, mute;
-    ASSERT_EQ(m.g()->GetLevelMute(c.channel, &level, &mute), 31);
-    ASSERT_TRUE(level);
-    EXPECT_FALSE(mute);
-    Ref<FeedbackRecorder> fb = MakeFeedbackRecorder();
-    ASSERT_TRUE(level->AdviseFeedback(fb.get(), true));
-    lists.FeedbackPass();
-    fb->messages.clear();
-
-    Ref<IUserAccessibleParameter> plain;
-    ASSERT_TRUE(m.module->FindParameter(std::to_string(c.channel + 1).c_str(), nullptr, &plain));
-    Ref<IMessageFormatter> text;
-    ASSERT_TRUE(CreateMessageFormatterText("plain", &text));
-    plain->SetFeedbackMessage(0, text.get());
-    lists.FeedbackPass();
-    std::vector<std::string> texts;
-    for (const Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
-    EXPECT_EQ(texts, std::vector<std::string>{c.title});
-    level->AdviseFeedback(fb.get(), false);
+    int32_t count = 0;
+    EXPECT_EQ(LevelMuteMessages(m.g(), c.channel, &lists, &count), std::vector<std::string>{c.title});
+    EXPECT_EQ(count, 31);
   }
   Ref<IUserAccessibleParameter> level;
   EXPECT_EQ(m.g()->GetLevelMute(31, &level, nullptr), 0);
