@@ -7,9 +7,11 @@
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "io/surround/surround.h"
 #include "modules/dynamics/compressor/compressor.h"
+#include "modules/processing/crossover/crossover.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
+#include "modules/processing/geq/geq.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/mixer.h"
 #include "modules/processing/router/router.h"
@@ -39,12 +41,12 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"AUTOMICMIX", nullptr},
     {"GAIN", Gain::CreateModule},
-    {"CROSSOVER2", nullptr},
-    {"CROSSOVER3", nullptr},
-    {"CROSSOVER4", nullptr},
+    {"CROSSOVER2", Crossover::CreateModule2},
+    {"CROSSOVER3", Crossover::CreateModule3},
+    {"CROSSOVER4", Crossover::CreateModule4},
     {"SIGGENERATOR\nSIGNAL_GENERATOR", SignalGenerator::CreateModule},
     {"PARAMEQ\nPEQ", Filters::CreateGModule},
-    {"GEQ\nGRAPHIC_EQ", nullptr},
+    {"GEQ\nGRAPHIC_EQ", GraphicEQ::CreateModule},
     {"MATRIX\nMATRIXMIXER", MatrixHS::CreateModule},
     {"MATRIXHS\nMATRIXMIXERHS", MatrixHS::CreateModule},
     {"DELAY", Delay::CreateModule},

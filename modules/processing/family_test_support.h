@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,51 +114,6 @@ inline void ExpectOneFilterModule(IGUIModule* module, const char* name, int32_t 
   Ref<IOutputTerminal> output;
   EXPECT_TRUE(FindInputTerminalOf(q, "A1", &input));
   EXPECT_TRUE(FindOutputTerminalOf(q, "B1", &output));
-}
-
-// What level/mute channel channel of module shows: its parameters are made
-// to send a title (level) and a value message (mute) of their own, and the
-// texts ("kind:text", sorted) that reach a listener of the channel's
-// parameters are answered. The module's parameters were made while lists
-// lived; count receives GetLevelMute's answer.
-inline std::vector<std::string> LevelMuteTexts(uap_test::UapLists& lists, GUIModule* module, int32_t channel,
-                                               int32_t* count) {
-  std::vector<std::string> texts;
-  Ref<IUserAccessibleParameter> level, mute;
-  *count = module->GetLevelMute(channel, &level, &mute);
-  if (*count == 0) return texts;
-  Ref<uap_test::FeedbackRecorder> fb = uap_test::MakeFeedbackRecorder();
-  for (IUserAccessibleParameter* hooked : {level.get(), mute.get()}) {
-    if (hooked) {
-      EXPECT_TRUE(hooked->AdviseFeedback(fb.get(), true));
-    }
-  }
-  lists.FeedbackPass();
-  fb->messages.clear();
-
-  const char* levelPath = nullptr;
-  const char* mutePath = nullptr;
-  module->GetLevelMuteNames(static_cast<uint32_t>(channel), &levelPath, &mutePath);
-  Ref<IMessageFormatter> text;
-  EXPECT_TRUE(CreateMessageFormatterText("plain", &text));
-  const struct {
-    IUserAccessibleParameter* hooked;
-    const char* path;
-    int32_t kind;
-  } sends[] = {{level.get(), levelPath, 0}, {mute.get(), mutePath, 1}};
-  for (const auto& send : sends) {
-    if (!send.hooked) continue;
-    Ref<IUserAccessibleParameter> plain;
-    EXPECT_TRUE(module->FindParameter(send.path, nullptr, &plain)) << send.path;
-    if (plain) plain->SetFeedbackMessage(send.kind, text.get());
-  }
-  lists.FeedbackPass();
-  for (const uap_test::Message& msg : fb->messages) texts.push_back(std::to_string(msg.kind) + ":" + msg.text);
-  std::sort(texts.begin(), texts.end());
-  for (IUserAccessibleParameter* hooked : {level.get(), mute.get()}) {
-    if (hooked) hooked->AdviseFeedback(fb.get(), false);
-  }
-  return texts;
 }
 
 // The design text of recorded write-back calls: a count with flags 8 is
@@ -271,3 +227,31 @@ struct ExampleBuiltInFull {
   Ref<dsp_memory_doubles::RecordingDspMemory> memory;
   uint32_t bank = 0;
 };
+// A table writer that keeps every write: its offset and its bytes read as
+// 32-bit floats.
+struct RecordingTableWriterBody : RCObjectRootEx<RCObjectSingleThreadModel>, IProcTableWriter {
+  struct Written {
+    int32_t offset;
+    std::vector<float> values;
+  };
+  virtual ~RecordingTableWriterBody() = default;
+  int32_t Write(int32_t offset, const void* data, int32_t size) override {
+    std::vector<float> values(static_cast<size_t>(size) / sizeof(float));
+    std::memcpy(values.data(), data, values.size() * sizeof(float));
+    writes.push_back({offset, std::move(values)});
+    return size;
+  }
+  int32_t WriteForced(int32_t offset, const void* data, int32_t size) override { return Write(offset, data, size); }
+  int32_t WriteAddress(int32_t, int32_t) override { return 4; }
+  void Read(int32_t, void*, int32_t) override {}
+  bool ReadLive(int32_t, void*, int32_t) override { return false; }
+
+  std::vector<Written> writes;
+};
+using RecordingTableWriter = RCObject2<RecordingTableWriterBody>;
+
+inline Ref<RecordingTableWriter> MakeRecordingTableWriter() {
+  Ref<RecordingTableWriter> writer;
+  EXPECT_TRUE(CreateObject<RecordingTableWriter>(NullStruct{}, &writer));
+  return writer;
+}

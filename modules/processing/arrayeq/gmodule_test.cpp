@@ -13,6 +13,7 @@
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "modules/processing/family_test_support.h"
+#include "modules/processing/level_mute_test_support.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(ArrayEQModule, LevelAndMuteChannelsReachTheirParameters) {
       EXPECT_STREQ(mute, c.mute);
     }
     int32_t count = -1;
-    EXPECT_EQ(LevelMuteTexts(lists, m.g(), static_cast<int32_t>(c.channel), &count), c.texts);
+    EXPECT_EQ(LevelMuteMessages(m.g(), static_cast<int32_t>(c.channel), &lists, &count), c.texts);
     EXPECT_EQ(count, c.count);
   }
 }

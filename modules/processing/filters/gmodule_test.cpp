@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,13 +10,13 @@
 #include "config/message_buffer.h"
 #include "config/qex_config_interfaces.h"
 #include "control/action_macro.h"
-#include "control/message_formatter.h"
 #include "dspbuild/module_factory.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
+#include "modules/processing/level_mute_test_support.h"
 #include "params/uap_test_doubles.h"
 
 namespace {
@@ -219,7 +218,7 @@ TEST(ParamEQModule, LevelAndMuteMessagesNameTheBand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
     int32_t count = 0;
-    EXPECT_EQ(LevelMuteTexts(lists, m.g(), c.channel, &count), c.texts);
+    EXPECT_EQ(LevelMuteMessages(m.g(), c.channel, &lists, &count), c.texts);
     EXPECT_EQ(count, 12);
   }
 }

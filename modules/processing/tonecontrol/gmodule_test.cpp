@@ -12,6 +12,7 @@
 #include "dspbuild/module_factory.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/processing/family_test_support.h"
+#include "modules/processing/level_mute_test_support.h"
 #include "modules/processing/tonecontrol/tonecontrol.h"
 #include "params/uap_accessors.h"
 
@@ -130,7 +131,7 @@ TEST(ToneControlModule, LevelAndMuteChannels) {
       EXPECT_STREQ(mute, c.mute);
     }
     int32_t count = -1;
-    EXPECT_EQ(LevelMuteTexts(lists, m.g(), static_cast<int32_t>(c.channel), &count), c.texts);
+    EXPECT_EQ(LevelMuteMessages(m.g(), static_cast<int32_t>(c.channel), &lists, &count), c.texts);
     EXPECT_EQ(count, c.count);
   }
 }
