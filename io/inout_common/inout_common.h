@@ -193,10 +193,11 @@ class GModule : public GUIModule {
   bool CreateChannelSetActions(const ParamSet& params, Ref<IAction>* out);
   // The level-and-mute set of channel n, counting inputs first.
   IProcessingParameterSet* LevelMuteSet(int32_t channel);
-
- private:
+  // The steps of Initialize that a family with its own initialisation runs.
   bool ReadChannelLabels(ConfigTextCursor* body, int32_t count);
   bool AttachToConfiguration(IModuleSetup* setup, IIOCardModuleMapper* mapper);
+
+ private:
   bool CreateChannelName(const ChannelNameEntry& entry, int32_t place, Ref<IName2>* out);
   ParamAndMeterBase* ChannelOf(const ChannelNameEntry& entry);
 

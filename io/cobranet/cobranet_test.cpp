@@ -1,0 +1,3 @@
+#include "io/cobranet/cobranet.h"
+#include <gtest/gtest.h>
+TEST(Cobranet, Placeholder) {}
