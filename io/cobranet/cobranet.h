@@ -110,6 +110,10 @@ class GModule : public InOutCommon::FamilyModule<GModule> {
   // GUIModule
   bool WriteParameters(ISetupTextWriter* writer) override;
   int32_t GetTypeName(char* buffer, int32_t size) override;
+  // "n>1" / "n>2" with the channel's number (inputs 1-16, outputs 17-32);
+  // channel counts inputs first. The texts live in static buffers that the
+  // next call overwrites.
+  int32_t GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) override;
 
   // IGUIModule
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser,

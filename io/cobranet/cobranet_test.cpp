@@ -491,6 +491,42 @@ TEST(CobranetDesign, WriteBackReadsBackAsTheStatement) {
   }
 }
 
+TEST(CobranetDesign, LevelAndMuteOfEveryChannelAreItsOwn) {
+  Loaded r = design_test::LoadDesign("SLOT1=COBRANET16;", Statement(8, 16, ":{12,1}:{13,0,2}:{14,1,1}", "\"A\",\"B\",\"C\""));
+  ASSERT_TRUE(r.ok) << r.log;
+  GModule* net = Net(r);
+  struct Case {
+    int32_t channel;  // inputs first
+    int32_t count;
+    const char* level;  // null: nothing
+    const char* mute;
+  };
+  const Case cases[] = {
+      {0, 24, "1>1", "1>2"}, {7, 24, "8>1", "8>2"}, {8, 24, "17>1", "17>2"}, {23, 24, "32>1", "32>2"},
+      {24, 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    Ref<IUserAccessibleParameter> level, mute;
+    EXPECT_EQ(net->GetLevelMute(c.channel, &level, &mute), c.count);
+    if (!c.level) continue;
+    EXPECT_EQ(level.get(), Find(net, c.level));
+    EXPECT_EQ(mute.get(), Find(net, c.mute));
+    EXPECT_NE(level.get(), mute.get());
+
+    // A custom panel entry of the channel shows the same pair.
+    Ref<IMirelCustomEntry> entry;
+    std::string text(">");
+    text += std::to_string(c.channel + 1);
+    ASSERT_TRUE(net->CreateCustomEntry(ConfigTextCursor(text.c_str(), true), &entry));
+    Ref<IUserAccessibleParameter> panelLevel, panelMute;
+    const uint32_t place = static_cast<uint32_t>(c.channel % 4);
+    EXPECT_EQ(entry->GetLevelMute(place, &panelLevel, &panelMute), static_cast<int32_t>(place + 1));
+    EXPECT_EQ(panelLevel.get(), level.get());
+    EXPECT_EQ(panelMute.get(), mute.get());
+  }
+}
+
 TEST(CobranetDesign, UpdateAllParametersAnswersAsTheChannels) {
   Loaded r = design_test::LoadDesign("SLOT1=COBRANET16;", Statement(0, 8, ":{13,0,2}", "\"T\""));
   ASSERT_TRUE(r.ok) << r.log;

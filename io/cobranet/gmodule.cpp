@@ -480,6 +480,20 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, R
   }
 }
 
+int32_t GModule::GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) {
+  static char level[16];
+  static char mute[16];
+  const uint32_t inputs = static_cast<uint32_t>(GetInputCount());
+  const uint32_t count = inputs + static_cast<uint32_t>(GetOutputCount());
+  if (channel != 0 && channel >= count) return 0;
+  const uint32_t number = channel < inputs ? channel + 1 : channel - inputs + kFirstOutputNumber;
+  std::snprintf(level, sizeof level, "%u>1", number);
+  std::snprintf(mute, sizeof mute, "%u>2", number);
+  if (levelPath) *levelPath = level;
+  if (mutePath) *mutePath = mute;
+  return static_cast<int32_t>(count);
+}
+
 // --- quantizing ------------------------------------------------------------------------
 
 bool GModule::ConnectCardSource(const char* generator, const char* source, IAction* action) {
