@@ -11,6 +11,7 @@
 #include "config/qex_config_interfaces.h"
 #include "control/action_macro.h"
 #include "control/action_uap.h"
+#include "dspbuild/gui_module_stub.h"
 #include "dspbuild/module_root.h"
 #include "dspbuild/param_reference.h"
 #include "dspbuild/setup_text_writer.h"
@@ -146,7 +147,7 @@ bool ReadCardSettings(ConfigTextCursor* group, ParamSetEx* out) {
 // A bundle of the module under its label: "3>2" under a bundle's label is
 // the parameter 2 of the bundle's third channel, asked of the module by its
 // number. Everything else it answers with nothing.
-class ModuleShortcutForUAP : public RCObjectRootEx<RCObjectSingleThreadModel>, public IGUIModule {
+class ModuleShortcutForUAP : public RCObjectRootEx<RCObjectSingleThreadModel>, public GUIModuleStub {
  public:
   struct Setup {
     IGUIModule* module;
@@ -158,8 +159,6 @@ class ModuleShortcutForUAP : public RCObjectRootEx<RCObjectSingleThreadModel>, p
     return module_ != nullptr;
   }
 
-  const char* GetName() override { return ""; }
-  const char* GetLabel() override { return ""; }
   int32_t GetModuleId() override { return module_->GetModuleId(); }
   // The channel part is not limited to 1-8: the module decides what it names.
   bool FindParameter(const char* path, Ref<ICustomParamParser>* parser,
@@ -178,18 +177,6 @@ class ModuleShortcutForUAP : public RCObjectRootEx<RCObjectSingleThreadModel>, p
     if (length < 0 || static_cast<size_t>(length) >= sizeof name) return false;
     return module_->FindParameter(name, parser, uap);
   }
-  bool FindTerminal(const char*, Ref<IUnknown>*) override { return false; }
-  bool EnumInputTerminals(Ref<IEnumInputTerminal>*) override { return false; }
-  bool EnumOutputTerminals(Ref<IEnumOutputTerminal>*) override { return false; }
-  bool Quantize(IQuantizeHelper*) override { return false; }
-  bool GetMeterInfo(Ref<IMeterInfo>*) override { return false; }
-  bool CreateBulkSetupAction(ConfigTextCursor*, Ref<IAction>*) override { return false; }
-  bool UpdateAllParameters() override { return false; }
-  bool WriteSetup(ISetupTextWriter*) override { return false; }
-  bool CreateGroupingInfos(int32_t, int32_t, const ConfigTextCursor&, Ref<IEnumGroupingInfos>*) override {
-    return false;
-  }
-  bool CreateCustomEntry(const ConfigTextCursor&, Ref<IMirelCustomEntry>*) override { return false; }
 
   virtual ~ModuleShortcutForUAP() = default;
 
@@ -197,6 +184,16 @@ class ModuleShortcutForUAP : public RCObjectRootEx<RCObjectSingleThreadModel>, p
   Ref<IGUIModule> module_;
   uint32_t channelBase_ = 0;
 };
+
+// Parameter 0 of a set as its typed face of kind Face.
+template <class Face>
+bool HandOutTyped(IProcessingParameterSet* set, Ref<IUserAccessibleParameter>* out) {
+  Ref<IUserAccessibleParameter> uap;
+  Ref<Face> face;
+  if (!set || !set->GetUap(0, &uap) || !GetUapTypedFace(uap.get(), &face)) return false;
+  if (out) *out = face.get();
+  return true;
+}
 
 // One output channel's values where the write-back has "%j".
 template <class Channel>
@@ -436,12 +433,9 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, R
     if (index >= (input ? GetInputCount() : GetOutputCount())) return false;
     if (m <= 3) return InOutCommon::GModule::FindParameter(path, parser, uap);
     if (m > static_cast<uint32_t>(kNumberPart + kThird)) return false;
-    IProcessingParameterSet* set = GetBundleSet(input ? kInputDirection : kOutputDirection, index / kBundleChannels,
-                                                static_cast<BundlePart>(m - kNumberPart));
-    Ref<IUAP_List> list;
-    if (!GetUapList(set, 0, &list)) return false;
-    if (uap) *uap = list.get();
-    return true;
+    return HandOutTyped<IUAP_List>(GetBundleSet(input ? kInputDirection : kOutputDirection,
+                                                index / kBundleChannels, static_cast<BundlePart>(m - kNumberPart)),
+                                   uap);
   }
   const int32_t word = IsWord(path) ? FindKeyword(CobranetParameterNames, kParameterNameCount, path) : -1;
   if (word < 0) {
@@ -449,30 +443,14 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, R
     return false;
   }
   switch (word) {
-    case 0: {
-      Ref<IUAP_Custom> custom;
-      if (!GetUapCustom(settings_[kIpAddress].get(), 0, &custom)) return false;
-      if (uap) *uap = custom.get();
-      return true;
-    }
-    case 3: {
-      Ref<IUAP_Custom> custom;
-      if (!GetUapCustom(settings_[kSystemName].get(), 0, &custom)) return false;
-      if (uap) *uap = custom.get();
-      return true;
-    }
-    case 4: {
-      Ref<IUAP_List> list;
-      if (!GetUapList(settings_[kMode].get(), 0, &list)) return false;
-      if (uap) *uap = list.get();
-      return true;
-    }
-    case 5: {
-      Ref<IUAP_OnOff> onOff;
-      if (!GetUapOnOff(settings_[kMasterSwitch].get(), 0, &onOff)) return false;
-      if (uap) *uap = onOff.get();
-      return true;
-    }
+    case 0:
+      return HandOutTyped<IUAP_Custom>(settings_[kIpAddress].get(), uap);
+    case 3:
+      return HandOutTyped<IUAP_Custom>(settings_[kSystemName].get(), uap);
+    case 4:
+      return HandOutTyped<IUAP_List>(settings_[kMode].get(), uap);
+    case 5:
+      return HandOutTyped<IUAP_OnOff>(settings_[kMasterSwitch].get(), uap);
     default:
       // The MAC address and the description are known words that nothing
       // may drive.
