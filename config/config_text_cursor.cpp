@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "config/trace_log.h"
@@ -491,4 +492,26 @@ bool ReadWordBuffer(ConfigTextCursor* cursor, WordBuffer* out) {
   int32_t length;
   if (cursor->AtEnd() || !cursor->ReadWord(&word, &length)) return false;
   return out->Assign(word, static_cast<uint32_t>(length));
+}
+
+std::string QuoteText(const char* text) {
+  std::string quoted(1, '"');
+  for (const char* p = text ? text : ""; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      quoted.append(1, '\\').append(1, *p);
+    } else if (c == '\n') {
+      quoted.append("\\n");
+    } else if (c == '\r') {
+      quoted.append("\\r");
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      quoted.append(escape);
+    } else {
+      quoted.append(1, *p);
+    }
+  }
+  quoted.append(1, '"');
+  return quoted;
 }

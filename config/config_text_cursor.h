@@ -146,6 +146,9 @@ bool ParseLeadingNumber(const char* text, int32_t max, int32_t* value);
 // when it is c.
 bool ExpectPunct(ConfigTextCursor* cursor, char c);
 bool ExpectComma(ConfigTextCursor* cursor);
+// The text in double quotes as ReadQuoted gives it back: '"' and '\\'
+// escaped, line breaks and other control characters as escapes.
+std::string QuoteText(const char* text);
 // *value is written only when the integer read lies in [min, max].
 bool ReadIntInRange(ConfigTextCursor* cursor, int32_t* value, int32_t min, int32_t max);
 // *value is written whenever a number was read, also when out of range.

@@ -271,6 +271,31 @@ TEST(ConfigTextCursor, QuotedTextSurvivesSkippingAndCopies) {
   EXPECT_EQ(assigned.end, c.end);
 }
 
+TEST(ConfigTextCursor, QuotedTextReadsBackUnchanged) {
+  struct Case {
+    const char* text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"Stage", "\"Stage\""},
+      {"", "\"\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\net\\", "\"C:\\\\net\\\\\""},
+      {"two\nlines\r\t#", "\"two\\nlines\\r\\x09#\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string quoted = QuoteText(c.text);
+    EXPECT_EQ(quoted, c.quoted);
+    ConfigTextCursor cursor(quoted.c_str(), true);
+    const char* back = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(cursor.ReadQuoted(&back, &length));
+    EXPECT_EQ(std::string(back, static_cast<size_t>(length)), c.text);
+    EXPECT_TRUE(cursor.AtEnd());
+  }
+}
+
 TEST(ConfigTextCursor, ReadGroup) {
   struct Case {
     const char* text;

@@ -46,6 +46,7 @@ class FakeGpioCard : public RCObjectRootEx<RCObjectSingleThreadModel>, public II
     return true;
   }
   int32_t QueryHost() override { return 0; }
+  int32_t SendTextCommand(uint32_t, const char*) override { return 0; }
 
   IParamWriter* Pin(const char* pin) { return pins_[pin].get(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A design module that answers every question with "nothing": the base for
-// test doubles that need only a few of IGUIModule's operations.
+// objects that stand in for a module in a few of IGUIModule's operations
+// (label shortcuts, test doubles).
 
 #include "dspbuild/module_interfaces.h"
 

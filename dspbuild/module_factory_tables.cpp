@@ -1,6 +1,7 @@
 #include "dspbuild/module_factory_tables.h"
 
 #include "config/keyword_match.h"
+#include "io/cobranet/cobranet.h"
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
@@ -34,7 +35,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
     {"STD4IN", CreateStd4InModule},
     {"STD4OUT", CreateStd4OutModule},
     {"SURROUND", CreateSurroundModule},
-    {"COBRANET", nullptr},
+    {"COBRANET", CreateCobranetModule},
     {"GPO", CreateGPOModule},
 };
 

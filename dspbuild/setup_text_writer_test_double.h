@@ -1,7 +1,7 @@
 #pragma once
 // A setup-text writer that records every call as one line ("char {",
-// "text 8 1.5", "tag $ Hall", "int 65 7") and can be told to refuse the
-// n-th call, for the write-back tests of the module families.
+// "text 8 1.5", "tag $ Hall", "int 65 7", "format :{3,1}") and can be told
+// to refuse the n-th call, for the write-back tests of the module families.
 
 #include <string>
 #include <vector>
@@ -23,6 +23,7 @@ class RecordingSetupTextWriter : public RCObjectRootEx<RCObjectSingleThreadModel
   bool PutInt(int32_t flags, int32_t value) override {
     return Take("int " + std::to_string(flags) + " " + std::to_string(value));
   }
+  bool PutFormattedText(const char* text) override { return Take(std::string("format ") + text); }
 
   std::vector<std::string> calls;
   // The 0-based index of the call that answers false; -1 for none.

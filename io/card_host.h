@@ -15,4 +15,7 @@ struct ICardHost : IUnknown {
   // One card command; the answer goes back to the sender unchanged.
   virtual int32_t SendCommand(uint32_t code, uint32_t value) = 0;
   virtual int32_t Query() = 0;
+  // A command whose value is a text (the network card's system name): the
+  // characters themselves, NUL-terminated; the answer goes back unchanged.
+  virtual int32_t SendTextCommand(uint32_t code, const char* text) = 0;
 };

@@ -4,6 +4,7 @@
 // channel counts set and the host attached.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,14 @@ class CommandRecordingHost : public RCObjectRootEx<RCObjectSingleThreadModel>,
     return answer;
   }
   int32_t Query() override { return 0; }
+  int32_t SendTextCommand(uint32_t code, const char* text) override {
+    textCommands.emplace_back(code, text);
+    return answer;
+  }
   virtual ~CommandRecordingHost() = default;
 
   std::vector<std::pair<uint32_t, uint32_t>> commands;
+  std::vector<std::pair<uint32_t, std::string>> textCommands;
   // What every command is answered with.
   int32_t answer = 1;
 };

@@ -62,6 +62,10 @@ class IOCard : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
   int32_t QueryHost() override { return host_ ? host_->Query() : 0; }
 
+  int32_t SendTextCommand(uint32_t code, const char* text) override {
+    return host_ && text ? host_->SendTextCommand(code, text) : 0;
+  }
+
   // Plain cards have no generators and take no notification.
   int32_t OnCardNotify(IOCardId, uint32_t, uint32_t) override { return 0; }
 

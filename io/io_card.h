@@ -78,6 +78,8 @@ struct IIOCard : IUnknown {
   virtual bool GetPinWriter(int32_t reserved, const char* pin, Ref<IParamWriter>* out) = 0;
   // The host's query result; 0 without a host.
   virtual int32_t QueryHost() = 0;
+  // As SendCommand for a command that carries a text; 0 without a host.
+  virtual int32_t SendTextCommand(uint32_t code, const char* text) = 0;
 };
 
 struct IIOCardAudio : IIOCard {

@@ -270,6 +270,11 @@ class RecordingHost : public RCObjectRootEx<RCObjectSingleThreadModel>,
     return commandAnswer;
   }
   int32_t Query() override { return queryAnswer; }
+  int32_t SendTextCommand(uint32_t code, const char* text) override {
+    texts.emplace_back(code, text);
+    return commandAnswer;
+  }
+  std::vector<std::pair<uint32_t, std::string>> texts;
 };
 
 Ref<RecordingHost> MakeHost() {
@@ -287,6 +292,7 @@ TEST(IOCard, RefusingHostIsNotKept) {
     EXPECT_FALSE(card->AttachHost(host.get()));
     EXPECT_FALSE(card->AttachHost(nullptr));
     EXPECT_EQ(card->SendCommand(30, 240), 0);
+    EXPECT_EQ(card->SendTextCommand(91, "Stage"), 0);
     EXPECT_EQ(card->QueryHost(), 0);
   }
   ASSERT_EQ(host->attached.size(), 1u) << "no detach from a host the card never kept";
@@ -319,6 +325,10 @@ TEST(IOCard, HostCarriesCommandsAndIsLeftOnFinalRelease) {
       EXPECT_EQ(card->QueryHost(), 9);
       EXPECT_EQ(host->commands,
                 (std::vector<std::pair<uint32_t, uint32_t>>{{72, 248}, {10, 1}}));
+      host->commandAnswer = 3;
+      EXPECT_EQ(card->SendTextCommand(91, "Main \"A\""), 3);
+      EXPECT_EQ(card->SendTextCommand(91, nullptr), 0);
+      EXPECT_EQ(host->texts, (std::vector<std::pair<uint32_t, std::string>>{{91, "Main \"A\""}}));
       ASSERT_TRUE(card->GetEventEquipment(&equipment));
     }
     // Another face still holds the card: nothing detaches yet.

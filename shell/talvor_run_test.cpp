@@ -140,6 +140,23 @@ TEST_F(TalvorBinary, GpoAndLoopbackModulesAddNoFigures) {
   EXPECT_NE(logged.find(" !! Load error  'Relays(1): GPO (1): {ON, OFF, ON}'"), std::string::npos) << logged;
 }
 
+TEST_F(TalvorBinary, NetworkCardModuleCountsItsChannels) {
+  // Eight inputs and sixteen outputs: (600 + 8 * 14) + (600 + 16 * 14) ns.
+  EXPECT_EQ(Run("'" VELMIRA_SOURCE_DIR "/examples/network_stage.txt' r.txt l.txt"), 0);
+  EXPECT_EQ(ReadFile("r.txt"), "CORE_BUILD=1234\nDSP=1536/20150\nDELAY=0/16777216\n");
+
+  std::ofstream(dir_ / "d.txt") << "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=COBRANET16;\n[CREATOR]\n[MODULE]\n"
+                                << "Net{\"A\"}(1): COBRANET (1, 12, 0, \"S\", 10.0.0.5, 00-00-00-00-00-00, \"\"): "
+                                << "{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:"
+                                << "{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{1, 1};\n[CONNECTION]\n";
+  EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+  const std::string logged = ReadFile("l.txt");
+  EXPECT_NE(logged.find("Conflict between MODULES(I/O) and CARDS.\n !! Load error  'Net{\"A\"}(1): COBRANET"),
+            std::string::npos)
+      << logged;
+}
+
 TEST_F(TalvorBinary, RoutersAndSelectorsAddNoFigures) {
   // Only the eight inputs and four outputs cost time: (600 + 8 * 14) +
   // (600 + 4 * 14) ns.

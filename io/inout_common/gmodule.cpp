@@ -102,14 +102,12 @@ class MirelCustomEntry4InOutModule : public RCObjectRootEx<RCObjectSingleThreadM
   struct Setup {
     GModule* module;
     int32_t channel;  // inputs first, then outputs
-    bool output;
     const char* label;  // the module's own text, not a copy
   };
   bool Init(const Setup& setup) {
     module_ = static_cast<IGUIModule*>(setup.module);
     owner_ = setup.module;
     channel_ = setup.channel;
-    output_ = setup.output;
     label_ = setup.label;
     return true;
   }
@@ -131,8 +129,10 @@ class MirelCustomEntry4InOutModule : public RCObjectRootEx<RCObjectSingleThreadM
     const int32_t count = static_cast<int32_t>(p + 1);
     if (index != 0 && index >= p + 1) return 0;
     if (index < p) return count;
-    char levelName[16], muteName[16];
-    FormatLevelMuteNames(static_cast<uint32_t>(channel_), output_, levelName, muteName);
+    // The family's own names: not every family numbers its channels alike.
+    const char* levelName = nullptr;
+    const char* muteName = nullptr;
+    if (owner_->GetLevelMuteNames(static_cast<uint32_t>(channel_), &levelName, &muteName) == 0) return 0;
     if (level && !module_->FindParameter(levelName, nullptr, level)) return 0;
     if (mute && !module_->FindParameter(muteName, nullptr, mute)) return 0;
     return count;
@@ -147,7 +147,6 @@ class MirelCustomEntry4InOutModule : public RCObjectRootEx<RCObjectSingleThreadM
   Ref<IGUIModule> module_;
   GModule* owner_ = nullptr;  // the object behind module_
   int32_t channel_ = 0;
-  bool output_ = false;
   const char* label_ = nullptr;
 };
 
@@ -462,7 +461,7 @@ bool GModule::CreateCustomEntry(const ConfigTextCursor& text, Ref<IMirelCustomEn
   if (n < 1 || n > inputs_ + outputs_) return false;
   const int32_t channel = n - 1;
   return CreateObject<CustomEntryObject>(
-      MirelCustomEntry4InOutModule::Setup{this, channel, channel >= inputs_, GetChannelLabel(channel)}, out);
+      MirelCustomEntry4InOutModule::Setup{this, channel, GetChannelLabel(channel)}, out);
 }
 
 // --- quantizing ----------------------------------------------------------------

@@ -193,6 +193,7 @@ class GModule : public GUIModule {
   bool CreateChannelSetActions(const ParamSet& params, Ref<IAction>* out);
   // The level-and-mute set of channel n, counting inputs first.
   IProcessingParameterSet* LevelMuteSet(int32_t channel);
+  // The steps of Initialize that a family with its own initialisation runs.
   bool ReadChannelLabels(ConfigTextCursor* body, int32_t count);
   bool AttachToConfiguration(IModuleSetup* setup, IIOCardModuleMapper* mapper);
 
