@@ -4,6 +4,8 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/dynamics/meterhs/meterhs.h"
+#include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -48,8 +50,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
     {"COMPRESSOR", nullptr},
-    {"METER", nullptr},
-    {"METERHS", nullptr},
+    {"METER", MeterHS::CreateModule},
+    {"METERHS", MeterHS::CreateModule},
     {"GATE", nullptr},
     {"DUCKER", nullptr},
     {"AGC", nullptr},
@@ -57,7 +59,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", nullptr},
-    {"PkRMS", nullptr},
+    {"PkRMS", PeakRmsLimiter::CreateModule},
     {"SPPROC", nullptr},
 };
 
