@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/dynamics/compressor/compressor.h"
 #include "modules/dynamics/meterhs/meterhs.h"
 #include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
 #include "modules/processing/delay/delay.h"
@@ -49,7 +50,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", nullptr},
-    {"COMPRESSOR", nullptr},
+    {"COMPRESSOR", Compressor::CreateModule},
     {"METER", MeterHS::CreateModule},
     {"METERHS", MeterHS::CreateModule},
     {"GATE", nullptr},

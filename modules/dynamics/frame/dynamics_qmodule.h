@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/quantize_module.h"
 #include "modules/dynamics/frame/dynamics_block.h"
 #include "modules/dynamics/frame/dynamics_param_and_meter.h"

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "config/log_capture.h"
 #include "dspbuild/optimizer_test_doubles.h"
+#include "dspbuild/setup_text_writer_test_double.h"
 #include "dspbuild/terminal_interfaces.h"
 #include "modules/dynamics/frame/dynamics_frame.h"
 #include "params/custom_param_parsers.h"
@@ -119,6 +121,59 @@ TEST(DynamicsSetupText, NumbersAfterSeparators) {
   EXPECT_TRUE(ReadCommaFloat(&commas, &a));
   EXPECT_EQ(a, 4.0f);
   EXPECT_FALSE(ReadCommaFloat(&commas, &a));
+}
+
+struct SwitchRecord {
+  uint32_t stereo;
+  float level;
+  uint8_t on;
+};
+
+const PPSDescriptor kSwitchSets[] = {
+    {kPPSThreshold, 1, {offsetof(SwitchRecord, level), PPSFloat(-40.0f), PPSFloat(0.0f), PPSFloat(0.1f)}, 0},
+    {kPPSOnOff, 1, {offsetof(SwitchRecord, on), 0, 0, 0}, 1},
+};
+const SetupParamDescriptor kSwitchRows[] = {
+    {"1\nLevel", 0, 0, kValueAnalog, offsetof(SwitchRecord, level), nullptr, nullptr, kParamSeparatorFollows},
+    {"2\nSwitch", 1, 0, kValueOnOff, offsetof(SwitchRecord, on), nullptr, nullptr, 0},
+};
+
+TEST(DynamicsSetupText, WriteBackStyles) {
+  struct Case {
+    ModeWriteBack style;
+    bool stereo;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {ModeWriteBack::kTaggedMode, false, {"text 16 {M}", "char {", "text 8 -6.0", "text 0 O", "char }"}},
+      {ModeWriteBack::kTaggedMode, true, {"text 16 {S}", "char {", "text 8 -6.0", "text 0 O", "char }"}},
+      {ModeWriteBack::kPlainMode, false, {"text 0 {M}:{", "text 8 -6.0", "text 0 O", "char }"}},
+      {ModeWriteBack::kPlainMode, true, {"text 0 {S}:{", "text 8 -6.0", "text 0 O", "char }"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls.front());
+    const SwitchRecord record{c.stereo ? 1u : 0u, -6.0f, 1};
+    Ref<DynamicsParamAndMeter> params;
+    ASSERT_TRUE(CreateDynamicsParamAndMeter(c.stereo, 20, kSwitchSets, &record, &params));
+    EXPECT_EQ(params->GetGroupingType(), c.stereo ? (1 << 16) + 20 : 20);
+    SetupTextRecorder writer;
+    ASSERT_TRUE(WriteModeAndValues(&writer, c.style, c.stereo, params.get(), kSwitchRows, 2));
+    EXPECT_EQ(writer.calls, c.calls);
+  }
+}
+
+TEST(DynamicsParamAndMeter, MeterOnlyOnceHeld) {
+  const SwitchRecord record{0, -6.0f, 0};
+  Ref<DynamicsParamAndMeter> params;
+  ASSERT_TRUE(CreateDynamicsParamAndMeter(false, 18, kSwitchSets, &record, &params));
+  Ref<IMeterInfo> meter;
+  EXPECT_FALSE(params->GetMeterInfo(&meter));
+  EXPECT_FALSE(meter);
+  // A bad row makes no object.
+  const PPSDescriptor bad[] = {{99, 0, {0, 0, 0, 0}, 0}};
+  Ref<DynamicsParamAndMeter> none;
+  EXPECT_FALSE(CreateDynamicsParamAndMeter(false, 18, bad, &record, &none));
+  EXPECT_FALSE(none);
 }
 
 constexpr ProcedureVariant kVariants[] = {
