@@ -9,6 +9,7 @@
 #include "config/config_text_cursor.h"
 #include "config/log_capture.h"
 #include "control/action.h"
+#include "dspbuild/module_factory.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
@@ -118,11 +119,20 @@ TEST(MeterModule, InputsPerChannelNoOutputsAndItsParameters) {
 }
 
 TEST(MeterModule, WritesBackAsMeterHSWhicheverKeywordMadeIt) {
+  for (const char* statement : {"METER {R:3:ON}", "METERHS {R:3:ON}"}) {
+    SCOPED_TRACE(statement);
+    FakeModuleSetup setup;
+    Ref<IAction> action;
+    Ref<IGUIModule> made;
+    ASSERT_TRUE(CreateGUIModule("Levels", ConfigTextCursor("", true), 12, ConfigTextCursor(statement, true), &setup,
+                                nullptr, &action, &made));
+    char name[16] = {};
+    EXPECT_EQ(AsMeter(made.get())->GetTypeName(name, sizeof name), 7);
+    EXPECT_STREQ(name, "METERHS");
+  }
+
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("Levels", "{R:3:ON}", &module));
-  char name[16] = {};
-  EXPECT_EQ(AsMeter(module.get())->GetTypeName(name, sizeof name), 7);
-  EXPECT_STREQ(name, "METERHS");
 
   SetupTextRecorder writer;
   ASSERT_TRUE(AsMeter(module.get())->WriteParameters(&writer));
