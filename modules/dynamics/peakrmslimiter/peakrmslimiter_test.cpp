@@ -84,6 +84,36 @@ std::vector<std::string> InputNames(IModuleBase* module) {
   return optimizer_doubles::Names(inputs.get());
 }
 
+// count limiters "L0", "L1", ... of one text, quantized; the design modules
+// are kept, as a build keeps them.
+struct Limiters {
+  Limiters(const char* text, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      std::string name = "L";
+      name += std::to_string(i);
+      Ref<IGUIModule> module;
+      EXPECT_TRUE(Make(name.c_str(), text, &module));
+      designs.push_back(module);
+      dsp.push_back(module ? Limiter(module.get()) : nullptr);
+    }
+  }
+  // The first module's builder, offered every module.
+  Ref<IProcObjBuilder> Offered() const {
+    Ref<IProcObjBuilder> builder;
+    if (dsp.empty() || !dsp[0] || !dsp[0]->CreateProcObjBuilder(&builder)) return builder;
+    for (const Ref<IQuantizedModule>& m : dsp) EXPECT_TRUE(builder->AddModule(m.get()));
+    return builder;
+  }
+  Ref<IProcedureObj> Built() const {
+    Ref<IProcedureObj> object;
+    Ref<IProcObjBuilder> builder = Offered();
+    if (builder && !builder->Build(&object)) ADD_FAILURE() << "the builder built nothing";
+    return object;
+  }
+  std::vector<Ref<IGUIModule>> designs;
+  std::vector<Ref<IQuantizedModule>> dsp;
+};
+
 TEST(LimiterText, ModeGroupAndTenValues) {
   struct Case {
     const char* text;
@@ -400,20 +430,9 @@ TEST(LimiterGrouping, EveryVariantRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.count));
-    std::vector<Ref<IGUIModule>> designs;
-    Ref<IProcObjBuilder> builder;
-    for (int32_t i = 0; i < c.count; ++i) {
-      Ref<IGUIModule> module;
-      std::string name = "L";
-      name += std::to_string(i);
-      ASSERT_TRUE(Make(name.c_str(), c.text, &module));
-      designs.push_back(module);
-      Ref<IQuantizedModule> limiter = Limiter(module.get());
-      if (!builder) {
-        ASSERT_TRUE(limiter->CreateProcObjBuilder(&builder));
-      }
-      ASSERT_TRUE(builder->AddModule(limiter.get()));
-    }
+    Limiters limiters(c.text, c.count);
+    Ref<IProcObjBuilder> builder = limiters.Offered();
+    ASSERT_TRUE(builder);
     const ResourceFigures f = BuilderFigures(builder.get());
     EXPECT_EQ(f.time, c.time);
     EXPECT_EQ(f.delay, 0u);
@@ -431,22 +450,14 @@ TEST(LimiterGrouping, EveryVariantRow) {
     const char* trace = c.text == kMono ? "PeakRmsLimiter(M) work memory 0002A000\n" : "PeakRmsLimiter(S) work memory 0002A000\n";
     EXPECT_NE(log.Text().find(trace), std::string::npos) << log.Text();
     Ref<IMeterInfo> meter;
-    ASSERT_TRUE(designs.front()->GetMeterInfo(&meter));
+    ASSERT_TRUE(limiters.designs.front()->GetMeterInfo(&meter));
     EXPECT_EQ(meter->GetType(), 0);
   }
 }
 
 TEST(LimiterGrouping, NineMonoMakeEightAndOne) {
-  std::vector<Ref<IGUIModule>> designs;
-  std::vector<Ref<IQuantizedModule>> limiters;
-  for (int32_t i = 0; i < 9; ++i) {
-    Ref<IGUIModule> module;
-    std::string name = "L";
-    name += std::to_string(i);
-    ASSERT_TRUE(Make(name.c_str(), kMono, &module));
-    designs.push_back(module);
-    limiters.push_back(Limiter(module.get()));
-  }
+  Limiters nine(kMono, 9);
+  const std::vector<Ref<IQuantizedModule>>& limiters = nine.dsp;
   Ref<IProcObjBuilder> first;
   ASSERT_TRUE(limiters[0]->CreateProcObjBuilder(&first));
   for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(first->AddModule(limiters[i].get())) << i;
@@ -469,22 +480,9 @@ TEST(LimiterGrouping, NineMonoMakeEightAndOne) {
 }
 
 TEST(LimiterBlock, ThreeStereoLeaveTheFourthPlaceSilent) {
-  std::vector<Ref<IGUIModule>> designs;
-  Ref<IProcObjBuilder> builder;
-  for (int32_t i = 0; i < 3; ++i) {
-    Ref<IGUIModule> module;
-    std::string name = "S";
-    name += std::to_string(i);
-    ASSERT_TRUE(Make(name.c_str(), kStereo, &module));
-    designs.push_back(module);
-    Ref<IQuantizedModule> limiter = Limiter(module.get());
-    if (!builder) {
-      ASSERT_TRUE(limiter->CreateProcObjBuilder(&builder));
-    }
-    ASSERT_TRUE(builder->AddModule(limiter.get()));
-  }
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(builder->Build(&object));
+  Limiters three(kStereo, 3);
+  Ref<IProcedureObj> object = three.Built();
+  ASSERT_TRUE(object);
   AllocationTarget target;
   ASSERT_TRUE(target.Allocate(object.get()));
   EXPECT_EQ(target.table.ChunkSize(0), 188u);
@@ -506,14 +504,9 @@ TEST(LimiterBlock, ThreeStereoLeaveTheFourthPlaceSilent) {
 }
 
 TEST(LimiterBlock, WorkMemoryFailureIsTraced) {
-  Ref<IGUIModule> module;
-  ASSERT_TRUE(Make("Limit", kMono, &module));
-  Ref<IQuantizedModule> limiter = Limiter(module.get());
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(limiter->CreateProcObjBuilder(&builder));
-  ASSERT_TRUE(builder->AddModule(limiter.get()));
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(builder->Build(&object));
+  Limiters one(kMono, 1);
+  Ref<IProcedureObj> object = one.Built();
+  ASSERT_TRUE(object);
   AllocationTarget target;
   target.work->refuse = true;
   LogCapture log;
