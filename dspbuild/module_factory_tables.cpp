@@ -9,6 +9,8 @@
 #include "io/surround/surround.h"
 #include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/crossover/crossover.h"
+#include "modules/dynamics/meterhs/meterhs.h"
+#include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -56,8 +58,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"SPEAKEREQ", nullptr},
     {"TONECTLEQ\nTONECTRLEQ", ToneControlEQ::CreateModule},
     {"COMPRESSOR", Compressor::CreateModule},
-    {"METER", nullptr},
-    {"METERHS", nullptr},
+    {"METER", MeterHS::CreateModule},
+    {"METERHS", MeterHS::CreateModule},
     {"GATE", nullptr},
     {"DUCKER", nullptr},
     {"AGC", nullptr},
@@ -65,7 +67,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", ArrayEQ::CreateModule},
-    {"PkRMS", nullptr},
+    {"PkRMS", PeakRmsLimiter::CreateModule},
     {"SPPROC", nullptr},
 };
 

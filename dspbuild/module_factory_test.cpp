@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "dspbuild/module_factory_tables.h"
 #include "config/config_text_cursor.h"
 #include "config/log_capture.h"
@@ -40,7 +43,6 @@ TEST(ModuleFactory, RefusesWithoutAKnownTypeWord) {
       {": GAIN", ""},
       {"Gain LEVEL=0", ""},
       {"NOSUCH", ""},
-      {"METER LEVEL=0", "Module type 'METER' of 'm1' is not available in this build.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rest);
@@ -52,6 +54,26 @@ TEST(ModuleFactory, RefusesWithoutAKnownTypeWord) {
     EXPECT_FALSE(module);
     EXPECT_EQ(log.Text(), c.log);
   }
+}
+
+TEST(ModuleFactory, NamesATypeWhoseFamilyIsNotBuilt) {
+  // Whichever row still has no creator: families arrive one by one.
+  const char* missing = nullptr;
+  for (const auto& row : ProcessingModuleTypeTable) {
+    if (!row.create) {
+      missing = row.keyword;
+      break;
+    }
+  }
+  if (!missing) GTEST_SKIP() << "every family is built";
+  const std::string word(missing, std::strcspn(missing, "\n"));
+  LogCapture log;
+  Ref<IAction> action;
+  Ref<IGUIModule> module;
+  EXPECT_FALSE(CreateGUIModule("m1", ConfigTextCursor("", true), -1, ConfigTextCursor((word + " LEVEL=0").c_str(), true),
+                               nullptr, nullptr, &action, &module));
+  EXPECT_FALSE(module);
+  EXPECT_EQ(log.Text(), "Module type '" + word + "' of 'm1' is not available in this build.\n");
 }
 
 }  // namespace
