@@ -162,21 +162,24 @@ void DeviceRows::AddAttachedUnitRow(const std::string& parentAddress, uint32_t u
   FillDeviceRow(row, DeviceFamily::Wrendal, loaded.get());
 }
 
-void DeviceRows::UpdateButtonState() {
-  // Depth first: each row, then its children, then its next sibling.
-  bool any = false;
-  for (CTreeListItem* row = list_.GetRootItem(); row && !any;) {
-    if (list_.GetCheck(row) != 0) {
-      any = true;
-      break;
-    }
-    if (CTreeListItem* child = list_.GetChildItem(row)) {
+void ForEachRowDepthFirst(const CTreeListCore& list, const std::function<bool(CTreeListItem* row)>& f) {
+  for (CTreeListItem* row = list.GetRootItem(); row;) {
+    if (!f(row)) return;
+    if (CTreeListItem* child = list.GetChildItem(row)) {
       row = child;
       continue;
     }
-    while (row && !list_.GetNextSiblingItem(row)) row = list_.GetParentItem(row);
-    if (row) row = list_.GetNextSiblingItem(row);
+    while (row && !list.GetNextSiblingItem(row)) row = list.GetParentItem(row);
+    if (row) row = list.GetNextSiblingItem(row);
   }
+}
+
+void DeviceRows::UpdateButtonState() {
+  bool any = false;
+  ForEachRowDepthFirst(list_, [&](CTreeListItem* row) {
+    any = list_.GetCheck(row) != 0;
+    return !any;
+  });
   host_.EnableUpdate(any);
 }
 

@@ -63,6 +63,10 @@ class IDeviceRowsHost {
   virtual void SetWaitCursor(bool on) = 0;
 };
 
+// Every row, at any depth: each row, then its children, then its next
+// sibling; stops early when `f` returns false.
+void ForEachRowDepthFirst(const CTreeListCore& list, const std::function<bool(CTreeListItem* row)>& f);
+
 // The family's firmware catalog; null for None.
 using FirmwareCollections = std::function<IFirmwareCol*(DeviceFamily family)>;
 
