@@ -41,7 +41,7 @@ void UpdateRun::Run() {
     for (CTreeListItem* row = list_.GetRootItem(); row; row = list_.GetNextSiblingItem(row)) {
       RebootRow(row);
     }
-    host_.Wait(kAfterRebootWaitMs);
+    host_.Wait(access_.timings.afterRebootMs);
     host_.SetWaitCursor(false);
   }
   // The reboots cleared check boxes.

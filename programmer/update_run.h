@@ -18,8 +18,6 @@ inline constexpr char kCancelledStatus[] = "cancelled";
 inline constexpr char kSkippedStatus[] = "skipped";
 inline constexpr char kRebootPrompt[] =
     "Successful!!\n\nChanges will take effect after rebooting.\nIs it OK to reboot all devices?";
-// What the devices get to restart before anything else reaches them.
-inline constexpr int32_t kAfterRebootWaitMs = 3000;
 
 class IUpdateRunHost {
  public:
@@ -30,7 +28,7 @@ class IUpdateRunHost {
   // The question with OK and Cancel; true for OK.
   virtual bool Confirm(const std::string& text) = 0;
   virtual void SetWaitCursor(bool on) = 0;
-  // The pause after the reboots.
+  // The pause after the reboots, with the wait cursor still shown.
   virtual void Wait(int32_t milliseconds) = 0;
 };
 

@@ -255,7 +255,7 @@ TEST(UpdateRun, AllSuccessfulOffersTheRebootOfTheCheckedRows) {
                                        Has(fixture.Log(2), "B00000000"); }));
       EXPECT_EQ(fixture.Checks(), (std::vector<int32_t>{0, 0, 0}));
       EXPECT_FALSE(fixture.updateEnabled());
-      EXPECT_EQ(user.waits, std::vector<int32_t>{kAfterRebootWaitMs});
+      EXPECT_EQ(user.waits, std::vector<int32_t>{ShortTimings().afterRebootMs});
       EXPECT_EQ(user.waitCursor, 0);
       // The unit left its loader for the new firmware.
       EXPECT_TRUE(WaitFor([&] { return !fixture.State(2).inLoader; }));

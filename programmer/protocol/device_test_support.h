@@ -109,6 +109,7 @@ inline ProtocolTimings ShortTimings() {
   t.reconnectPauseMs = 5;
   t.loaderSettleMs = 5;
   t.attachedUnitPauseMs = 5;
+  t.afterRebootMs = 5;
   return t;
 }
 
