@@ -16,6 +16,7 @@ inline constexpr char kOctetRangeMessage[] = "Please enter an integer between 0 
 bool ParseOctet(const std::string& text, uint8_t* octet);
 
 class CDlgAddDevice : public QDialog {
+  Q_OBJECT
  public:
   explicit CDlgAddDevice(QWidget* parent = nullptr);
 

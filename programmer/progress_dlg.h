@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 
 class CProgressDlg : public QDialog {
+  Q_OBJECT
  public:
   explicit CProgressDlg(QWidget* parent = nullptr);
   // Waits for the worker, which has ended or is about to once the dialog

@@ -23,6 +23,7 @@ class CVersionList : public QComboBox {
 };
 
 class CVersionSelect : public QDialog {
+  Q_OBJECT
  public:
   // `cell` in screen coordinates.
   CVersionSelect(const QRect& cell, QWidget* parent = nullptr);
