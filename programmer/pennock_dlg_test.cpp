@@ -198,6 +198,38 @@ class MessageAnswers {
   ModalDriver driver_;
 };
 
+// Shows the dialog, waits for `count` rows and runs "&Update", answering
+// every message with OK: the rows afterwards, sorted, and the messages.
+struct UpdateOutcome {
+  bool ran = false;
+  std::vector<std::string> rows;
+  std::vector<std::string> messages;
+};
+UpdateOutcome ShowAndUpdate(CPennockDlg& dialog, int32_t count, int timeoutMs) {
+  UpdateOutcome outcome;
+  CTreeListCtrl* list = dialog.list();
+  dialog.show();
+  if (!QTest::qWaitFor([&] { return list->GetCount() >= count; }, timeoutMs) ||
+      !dialog.updateButton()->isEnabled()) {
+    return outcome;
+  }
+  MessageAnswers answers;
+  QTest::mouseClick(dialog.updateButton(), Qt::LeftButton);
+  outcome.ran = true;
+  outcome.rows = RowTexts(list);
+  std::sort(outcome.rows.begin(), outcome.rows.end());
+  outcome.messages = answers.texts;
+  return outcome;
+}
+
+// The Qex of TwoDevices alone, without its unit.
+devsim::SimulatorConfig OneQex() {
+  devsim::SimulatorConfig config = TwoDevices();
+  config.devices.pop_back();
+  config.devices[0].units.clear();
+  return config;
+}
+
 // A package that the simulated Qex programs.
 std::string QexPackage() {
   std::vector<uint8_t> bytes = devicetest::Package({{0x60020000, devicetest::Pattern(0x100, 1)}});
@@ -206,24 +238,16 @@ std::string QexPackage() {
 
 TEST(PennockDialog, UpdateProgramsTheCheckedRowAndRebootsItOnOK) {
   TestWidgetApplication();
-  devsim::SimulatorConfig config = TwoDevices();
-  config.devices.pop_back();
-  config.devices[0].units.clear();
-  devsim::DeviceSimulator simulator(config);
+  devsim::DeviceSimulator simulator(OneQex());
   ASSERT_TRUE(simulator.Start());
   FirmwareFolder folder({"qex_v1.002.frm"}, {{"qex_v1.002.frm", QexPackage()}});
   PennockDlgOptions options = LoopbackOptions(simulator, folder);
   options.access.timings = devicetest::ShortTimings();
   CPennockDlg dialog(options);
-  CTreeListCtrl* list = dialog.list();
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetCount() >= 1; }, 5000));
-  ASSERT_TRUE(dialog.updateButton()->isEnabled());
-
-  MessageAnswers answers;
-  QTest::mouseClick(dialog.updateButton(), Qt::LeftButton);
-  EXPECT_EQ(RowTexts(list), std::vector<std::string>{"127.0.0.31|QEX|build 1234|v1.002|successful|0"});
-  EXPECT_EQ(answers.texts, std::vector<std::string>{kRebootPrompt});
+  const UpdateOutcome outcome = ShowAndUpdate(dialog, 1, 5000);
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.rows, std::vector<std::string>{"127.0.0.31|QEX|build 1234|v1.002|successful|0"});
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kRebootPrompt});
   EXPECT_FALSE(dialog.updateButton()->isEnabled());
   EXPECT_TRUE(devicetest::WaitFor([&] { return simulator.state(0).log.back() == "reboot"; }));
   EXPECT_EQ(simulator.state(0).flashRecords.at(0x60020000), devicetest::Pattern(0x100, 1));
@@ -232,10 +256,7 @@ TEST(PennockDialog, UpdateProgramsTheCheckedRowAndRebootsItOnOK) {
 
 TEST(PennockDialog, ALatestVersionCellOffersTheOtherFiles) {
   TestWidgetApplication();
-  devsim::SimulatorConfig config = TwoDevices();
-  config.devices.pop_back();
-  config.devices[0].units.clear();
-  devsim::DeviceSimulator simulator(config);
+  devsim::DeviceSimulator simulator(OneQex());
   ASSERT_TRUE(simulator.Start());
   FirmwareFolder folder({"qex_v1.002.frm", "qex_v1.003.frm"});
   CPennockDlg dialog(LoopbackOptions(simulator, folder));
@@ -468,18 +489,11 @@ TEST_F(PennockInNamespaces, UpdatesAndRebootsAQexAndAKV41OfTheDeviceProgram) {
   options.access.timings.loaderSettleMs = 50;
   options.access.timings.afterRebootMs = 0;
   CPennockDlg dialog(options);
-  CTreeListCtrl* list = dialog.list();
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetCount() >= 2; }, 8000));
-  ASSERT_TRUE(dialog.updateButton()->isEnabled());
-
-  MessageAnswers answers;
-  QTest::mouseClick(dialog.updateButton(), Qt::LeftButton);
-  std::vector<std::string> rows = RowTexts(list);
-  std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (std::vector<std::string>{"10.77.2.10|QEX|build 1234|v1.002|successful|0",
-                                            "10.77.2.11|KV-41|v1.100|v1.200|successful|0"}));
-  EXPECT_EQ(answers.texts, std::vector<std::string>{kRebootPrompt});
+  const UpdateOutcome outcome = ShowAndUpdate(dialog, 2, 8000);
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.rows, (std::vector<std::string>{"10.77.2.10|QEX|build 1234|v1.002|successful|0",
+                                                    "10.77.2.11|KV-41|v1.100|v1.200|successful|0"}));
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kRebootPrompt});
   dialog.reject();
 
   devices.Stop();

@@ -208,7 +208,7 @@ class CommandService : public StreamService {
     state.flashRecords[destination].assign(from, from + count);
     for (uint32_t done : {0u, count / 2, count}) {
       std::string value = Hex(ProgressValue(runtime_.device.kind, destination, done), 8);
-      Reply("I" + (faults.shortProgress ? value.substr(0, 4) : value), out);
+      Reply(std::string("I").append(value, 0, faults.shortProgress ? 4 : 8), out);
     }
     Reply("POK", out);
   }
