@@ -125,14 +125,16 @@ TEST(ProgressDialog, EndsWithTheJobsResultAndShowsItsMessagesWhileItWaits) {
       pastMessage = true;
       return result;
     });
-    ModalDriver driver({[&](QWidget* modal) {
+    // The progress dialog itself may come up first; it ends with its job.
+    auto answer = [&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
+      if (!box) return;
       shown = box->text().toStdString();
       QTest::qWait(50);
       waitedForTheUser = !pastMessage;
       box->close();
-    }});
+    };
+    ModalDriver driver({answer, answer});
     EXPECT_EQ(dialog.DoModal(), result);
     EXPECT_EQ(shown, "Cannot load firmware file for QEX.");
     EXPECT_TRUE(waitedForTheUser);
