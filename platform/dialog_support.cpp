@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 void ShowMessageBox(QWidget* parent, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, parent ? parent->windowTitle() : QString(), QString::fromStdString(text),
@@ -15,4 +16,19 @@ void ShowWaitCursor(bool on) {
   } else {
     QApplication::restoreOverrideCursor();
   }
+}
+
+bool AskOkCancel(QWidget* parent, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, parent ? parent->windowTitle() : QString(), QString::fromStdString(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void CallOnThreadOf(QObject* context, const std::function<void()>& call) {
+  if (QThread::currentThread() == context->thread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
 }

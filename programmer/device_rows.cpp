@@ -162,21 +162,24 @@ void DeviceRows::AddAttachedUnitRow(const std::string& parentAddress, uint32_t u
   FillDeviceRow(row, DeviceFamily::Wrendal, loaded.get());
 }
 
-void DeviceRows::UpdateButtonState() {
-  // Depth first: each row, then its children, then its next sibling.
-  bool any = false;
-  for (CTreeListItem* row = list_.GetRootItem(); row && !any;) {
-    if (list_.GetCheck(row) != 0) {
-      any = true;
-      break;
-    }
-    if (CTreeListItem* child = list_.GetChildItem(row)) {
+void ForEachRowDepthFirst(const CTreeListCore& list, const std::function<bool(CTreeListItem* row)>& f) {
+  for (CTreeListItem* row = list.GetRootItem(); row;) {
+    if (!f(row)) return;
+    if (CTreeListItem* child = list.GetChildItem(row)) {
       row = child;
       continue;
     }
-    while (row && !list_.GetNextSiblingItem(row)) row = list_.GetParentItem(row);
-    if (row) row = list_.GetNextSiblingItem(row);
+    while (row && !list.GetNextSiblingItem(row)) row = list.GetParentItem(row);
+    if (row) row = list.GetNextSiblingItem(row);
   }
+}
+
+void DeviceRows::UpdateButtonState() {
+  bool any = false;
+  ForEachRowDepthFirst(list_, [&](CTreeListItem* row) {
+    any = list_.GetCheck(row) != 0;
+    return !any;
+  });
   host_.EnableUpdate(any);
 }
 
@@ -211,8 +214,80 @@ void DeviceRows::OnCheckChanged(CTreeListItem* row) {
   UpdateButtonState();
 }
 
+bool DeviceRows::Contains(const CTreeListItem* row) const {
+  bool found = false;
+  ForEachRowDepthFirst(list_, [&](CTreeListItem* r) {
+    found = r == row;
+    return !found;
+  });
+  return found;
+}
+
+void DeviceRows::OnClick(CTreeListItem* row, int32_t column) {
+  if (row && column == 3) {
+    // A row of no family has no files to offer; the button stays as it is.
+    if (!Collection(DeviceFamilyOf(list_, row))) return;
+    ChooseFirmware(row);
+  } else if (!row && manualEntry_) {
+    AddDeviceByHand();
+  }
+  UpdateButtonState();
+}
+
+void DeviceRows::ChooseFirmware(CTreeListItem* row) {
+  IFirmwareCol* collection = Collection(DeviceFamilyOf(list_, row));
+  TLRect cell;
+  Ref<IEnumFirmwareInfo> files;
+  if (!list_.GetItemRect(row, 3, &cell, false) || collection->Enumerate(&files) < 0 || !files) return;
+  std::vector<std::string> versions;
+  Ref<IFirmwareInfo> file;
+  uint32_t fetched = 0;
+  while (files->Next(std::span<Ref<IFirmwareInfo>>(&file, 1), &fetched) == S_OK && fetched == 1) {
+    Ref<IFirmwareVersion> version;
+    versions.push_back(file->GetVersion(&version) && version ? VersionText(version.get()) : std::string());
+    file = nullptr;
+  }
+  if (versions.size() < 2) return;
+  const char* current = list_.GetItemText(row, 3);
+  std::string chosen;
+  if (!host_.ChooseVersion(cell, versions, current ? current : "", &chosen)) return;
+  // Replies may have changed the list while the choice was open.
+  if (!Contains(row)) return;
+  list_.SetItemText(row, 3, chosen.c_str());
+  list_.SetCheck(row, false);
+  Ref<IFirmwareInfo> firmware;
+  if (!collection->FindByVersionText(chosen, &firmware)) firmware = nullptr;
+  SetFirmware(row, std::move(firmware));
+}
+
+void DeviceRows::AddDeviceByHand() {
+  uint8_t octet = 0;
+  std::string type;
+  if (!host_.AskNewDevice(&octet, &type)) return;
+  char address[32];
+  std::snprintf(address, sizeof address, "%d.%d.%d.%d", 192, 168, 0, octet);
+  CTreeListItem* row = list_.InsertItem(address);
+  if (!row) return;
+  // The device is known now: no more sweeps that would clear it.
+  if (scan_) scan_->StopRescan();
+  list_.SetItemText(row, 1, type.c_str());
+  const DeviceFamily family = DeviceFamilyOf(list_, row);
+  if (family != DeviceFamily::None) {
+    // Nothing is known of what it runs, so it starts checked.
+    Ref<IFirmwareVersion> unknown;
+    GetFirmwareVersionNA(&unknown);
+    FillDeviceRow(row, family, unknown.get());
+  }
+  if (scan_) scan_->SendAttachedUnitScanRequest(address);
+}
+
 int32_t DeviceRows::OnNotify(const TLNMHDR& record) {
   switch (record.code) {
+    case NM_CLICK: {
+      const auto& click = static_cast<const TLNMITEM&>(record);
+      OnClick(click.item, click.column);
+      break;
+    }
     case TLNM_CHECKCHANGED:
       OnCheckChanged(static_cast<const TLNMITEM&>(record).item);
       break;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/ref.h"
 #include "programmer/device_family.h"
@@ -61,7 +62,19 @@ class IDeviceRowsHost {
   virtual void ShowMessage(const std::string& text) = 0;
   // Around each version query, which holds the thread for up to its timeout.
   virtual void SetWaitCursor(bool on) = 0;
+  // The version choice laid over a row's cell (in the list's coordinates),
+  // `current` preselected: true with the user's pick.
+  virtual bool ChooseVersion(const TLRect& /*cell*/, const std::vector<std::string>& /*versions*/,
+                             const std::string& /*current*/, std::string* /*chosen*/) {
+    return false;
+  }
+  // "Add device": true with the last octet of the address and the type text.
+  virtual bool AskNewDevice(uint8_t* /*octet*/, std::string* /*typeText*/) { return false; }
 };
+
+// Every row, at any depth: each row, then its children, then its next
+// sibling; stops early when `f` returns false.
+void ForEachRowDepthFirst(const CTreeListCore& list, const std::function<bool(CTreeListItem* row)>& f);
 
 // The family's firmware catalog; null for None.
 using FirmwareCollections = std::function<IFirmwareCol*(DeviceFamily family)>;
@@ -82,6 +95,8 @@ class DeviceRows : public IDeviceList {
 
   // Where a Qex or Harva row asks for the KV-13 units behind its device.
   void BindScan(DiscoveryScan* scan) { scan_ = scan; }
+  // A click beside the rows adds a device typed in by hand (switch E).
+  void SetManualEntry(bool on) { manualEntry_ = on; }
 
   // IDeviceList
   void DeleteAllRows() override;
@@ -108,20 +123,29 @@ class DeviceRows : public IDeviceList {
   size_t HeldFirmwareCount() const { return firmware_.size(); }
 
   // The list's notifications: a row's check box toggled by the user, a row
-  // deleted.
+  // deleted, a click.
   int32_t OnNotify(const TLNMHDR& record);
+
+  // A click on a row's "Latest version" cell offers the family's other
+  // firmware files; a click beside the rows, with manual entry, adds a
+  // device typed in by hand.
+  void OnClick(CTreeListItem* row, int32_t column);
 
  private:
   // Null for None, or when no catalogs were given.
   IFirmwareCol* Collection(DeviceFamily family) const;
   void OnCheckChanged(CTreeListItem* row);
   std::string LoadedVersionText(DeviceFamily family, const std::string& address);
+  void ChooseFirmware(CTreeListItem* row);
+  void AddDeviceByHand();
+  bool Contains(const CTreeListItem* row) const;
 
   CTreeListCore& list_;
   FirmwareCollections collections_;
   DeviceAccess access_;
   IDeviceRowsHost& host_;
   DiscoveryScan* scan_ = nullptr;
+  bool manualEntry_ = false;
   // Item data is a key into this table, 0 for none: a row's data word
   // cannot hold the reference itself.
   std::map<uint32_t, Ref<IFirmwareInfo>> firmware_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "platform/about_box.h"
@@ -12,8 +13,11 @@
 #include "platform/program_icon.h"
 #include "platform/tcp_socket.h"
 #include "programmer/about_dlg.h"
+#include "programmer/add_device_dlg.h"
 #include "programmer/pennock_app.h"
+#include "programmer/progress_dlg.h"
 #include "programmer/treelist/tree_list_ctrl.h"
+#include "programmer/version_select_dlg.h"
 
 namespace {
 
@@ -58,9 +62,11 @@ CPennockDlg::CPennockDlg(PennockDlgOptions options, QWidget* parent)
   layout->addLayout(buttons);
 
   connect(scan_, &QPushButton::clicked, this, [this] { StartScan(); });
+  connect(update_, &QPushButton::clicked, this, [this] { RunUpdate(); });
 
   IDeviceRowsHost& host = *this;
   rows_ = std::make_unique<DeviceRows>(*list_, options_.collections, options_.access, host);
+  rows_->SetManualEntry(options_.manualEntry);
   SetUpDeviceListColumns(*list_, fontMetrics().averageCharWidth(), list_->fontMetrics().averageCharWidth());
 
   // The dialog's size in dialog units, widened once so that every column
@@ -110,6 +116,51 @@ void CPennockDlg::BringForward() {
   front->activateWindow();
 }
 
+void CPennockDlg::RunUpdate() {
+  // No sweep may clear the rows while they are programmed.
+  if (session_) session_->scan().StopRescan();
+  DeviceAccess access = options_.access;
+  // The jobs' messages come from their worker: shown in a box all the same,
+  // the worker waiting for the user.
+  access.messages = [this](const std::string& text) { CallOnThreadOf(this, [this, &text] { ShowMessage(text); }); };
+  IUpdateRunHost& host = *this;
+  UpdateRun run(*list_, *rows_, std::move(access), host);
+  run.Run();
+}
+
+int32_t CPennockDlg::RunProgressJob(JobRecord& job, const JobFunction& function) {
+  CProgressDlg progress(this);
+  progress.SetJob(&job, function);
+  return progress.DoModal();
+}
+
+bool CPennockDlg::Confirm(const std::string& text) { return AskOkCancel(this, text); }
+
+void CPennockDlg::Wait(int32_t milliseconds) {
+  // The devices restart meanwhile; the window waits with them, as it did
+  // for each job.
+  QThread::msleep(static_cast<unsigned long>(milliseconds < 0 ? 0 : milliseconds));
+}
+
+bool CPennockDlg::ChooseVersion(const TLRect& cell, const std::vector<std::string>& versions,
+                                const std::string& current, std::string* chosen) {
+  const TLPoint topLeft = list_->ClientToScreenPoint({cell.left, cell.top});
+  CVersionSelect select(QRect(topLeft.x, topLeft.y, cell.Width(), cell.Height()), this);
+  for (const std::string& version : versions) select.AddVersion(version);
+  select.SetCurrentVersion(current);
+  if (select.exec() != QDialog::Accepted) return false;
+  *chosen = select.GetChosenVersion();
+  return true;
+}
+
+bool CPennockDlg::AskNewDevice(uint8_t* octet, std::string* typeText) {
+  CDlgAddDevice add(this);
+  if (add.exec() != QDialog::Accepted) return false;
+  *octet = add.octet();
+  *typeText = add.typeText();
+  return true;
+}
+
 void CPennockDlg::EnableUpdate(bool on) { update_->setEnabled(on); }
 
 void CPennockDlg::ShowMessage(const std::string& text) {
@@ -117,7 +168,9 @@ void CPennockDlg::ShowMessage(const std::string& text) {
     options_.messages(text);
     return;
   }
-  ShowMessageBox(this, text);
+  // Over the progress dialog while a job runs.
+  QWidget* front = QApplication::activeModalWidget();
+  ShowMessageBox(front ? front : this, text);
 }
 
 void CPennockDlg::SetWaitCursor(bool on) { ShowWaitCursor(on); }

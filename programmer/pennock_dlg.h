@@ -11,6 +11,7 @@
 #include "platform/activation_listener.h"
 #include "platform/local_interfaces.h"
 #include "programmer/device_rows.h"
+#include "programmer/update_run.h"
 #include "programmer/firmware/srecord.h"
 #include "programmer/protocol/discovery_protocol.h"
 #include "programmer/protocol/discovery_session.h"
@@ -39,7 +40,7 @@ struct PennockDlgOptions {
   static DeviceAccess DefaultDeviceAccess();
 };
 
-class CPennockDlg : public QDialog, private IDeviceRowsHost {
+class CPennockDlg : public QDialog, private IDeviceRowsHost, private IUpdateRunHost {
   Q_OBJECT
  public:
   explicit CPennockDlg(PennockDlgOptions options, QWidget* parent = nullptr);
@@ -51,6 +52,8 @@ class CPennockDlg : public QDialog, private IDeviceRowsHost {
   void ShowAbout();
   // A later copy of the program asked for this window.
   void BringForward();
+  // "&Update": programs every checked row, each in its progress dialog.
+  void RunUpdate();
 
   CTreeListCtrl* list() const { return list_; }
   DeviceRows& rows() const { return *rows_; }
@@ -70,6 +73,13 @@ class CPennockDlg : public QDialog, private IDeviceRowsHost {
   void EnableUpdate(bool on) override;
   void ShowMessage(const std::string& text) override;
   void SetWaitCursor(bool on) override;
+  bool ChooseVersion(const TLRect& cell, const std::vector<std::string>& versions, const std::string& current,
+                     std::string* chosen) override;
+  bool AskNewDevice(uint8_t* octet, std::string* typeText) override;
+  // IUpdateRunHost
+  int32_t RunProgressJob(JobRecord& job, const JobFunction& function) override;
+  bool Confirm(const std::string& text) override;
+  void Wait(int32_t milliseconds) override;
 
   PennockDlgOptions options_;
   CTreeListCtrl* list_ = nullptr;

@@ -12,11 +12,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -26,8 +30,11 @@
 #include "platform/single_instance.h"
 #include "platform/test_interfaces.h"
 #include "platform/widget_testing.h"
+#include "programmer/add_device_dlg.h"
 #include "programmer/pennock_test_support.h"
+#include "programmer/protocol/device_test_support.h"
 #include "programmer/treelist/tree_list_ctrl.h"
+#include "programmer/version_select_dlg.h"
 #include "tools/devsim/device_simulator.h"
 #include "tools/devsim/network_namespace.h"
 #include "tools/devsim/simulator_process.h"
@@ -166,6 +173,136 @@ TEST(PennockDialog, ChecksUpdateScanAndClose) {
   EXPECT_EQ(dialog.session(), nullptr);
 }
 
+// A click in the middle of a row's cell.
+void ClickCell(CTreeListCtrl* list, CTreeListItem* row, int32_t column) {
+  TLRect cell;
+  ASSERT_TRUE(list->GetItemRect(row, column, &cell, false));
+  const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 - list->RowsRect().top);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Answers every message box with OK and keeps its text; a progress dialog
+// ends with its job.
+class MessageAnswers {
+ public:
+  MessageAnswers()
+      : driver_(std::vector<ModalDriver::Step>(8, [this](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          if (!box) return;
+          texts.push_back(box->text().toStdString());
+          box->button(QMessageBox::Ok)->click();
+        })) {}
+  std::vector<std::string> texts;
+
+ private:
+  ModalDriver driver_;
+};
+
+// Shows the dialog, waits for `count` rows and runs "&Update", answering
+// every message with OK: the rows afterwards, sorted, and the messages.
+struct UpdateOutcome {
+  bool ran = false;
+  std::vector<std::string> rows;
+  std::vector<std::string> messages;
+};
+UpdateOutcome ShowAndUpdate(CPennockDlg& dialog, int32_t count, int timeoutMs) {
+  UpdateOutcome outcome;
+  CTreeListCtrl* list = dialog.list();
+  dialog.show();
+  if (!QTest::qWaitFor([&] { return list->GetCount() >= count; }, timeoutMs) ||
+      !dialog.updateButton()->isEnabled()) {
+    return outcome;
+  }
+  MessageAnswers answers;
+  QTest::mouseClick(dialog.updateButton(), Qt::LeftButton);
+  outcome.ran = true;
+  outcome.rows = RowTexts(list);
+  std::sort(outcome.rows.begin(), outcome.rows.end());
+  outcome.messages = answers.texts;
+  return outcome;
+}
+
+// The Qex of TwoDevices alone, without its unit.
+devsim::SimulatorConfig OneQex() {
+  devsim::SimulatorConfig config = TwoDevices();
+  config.devices.pop_back();
+  config.devices[0].units.clear();
+  return config;
+}
+
+// A package that the simulated Qex programs.
+std::string QexPackage() {
+  std::vector<uint8_t> bytes = devicetest::Package({{0x60020000, devicetest::Pattern(0x100, 1)}});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(PennockDialog, UpdateProgramsTheCheckedRowAndRebootsItOnOK) {
+  TestWidgetApplication();
+  devsim::DeviceSimulator simulator(OneQex());
+  ASSERT_TRUE(simulator.Start());
+  FirmwareFolder folder({"qex_v1.002.frm"}, {{"qex_v1.002.frm", QexPackage()}});
+  PennockDlgOptions options = LoopbackOptions(simulator, folder);
+  options.access.timings = devicetest::ShortTimings();
+  CPennockDlg dialog(options);
+  const UpdateOutcome outcome = ShowAndUpdate(dialog, 1, 5000);
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.rows, std::vector<std::string>{"127.0.0.31|QEX|build 1234|v1.002|successful|0"});
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kRebootPrompt});
+  EXPECT_FALSE(dialog.updateButton()->isEnabled());
+  EXPECT_TRUE(devicetest::WaitFor([&] { return simulator.state(0).log.back() == "reboot"; }));
+  EXPECT_EQ(simulator.state(0).flashRecords.at(0x60020000), devicetest::Pattern(0x100, 1));
+  dialog.reject();
+}
+
+TEST(PennockDialog, ALatestVersionCellOffersTheOtherFiles) {
+  TestWidgetApplication();
+  devsim::DeviceSimulator simulator(OneQex());
+  ASSERT_TRUE(simulator.Start());
+  FirmwareFolder folder({"qex_v1.002.frm", "qex_v1.003.frm"});
+  CPennockDlg dialog(LoopbackOptions(simulator, folder));
+  CTreeListCtrl* list = dialog.list();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetCount() >= 1; }, 5000));
+  CTreeListItem* row = list->GetRootItem();
+  ASSERT_EQ(Text(list, row, 3), "v1.003");
+
+  // The list opens over the cell; picking the other file ends it with OK.
+  auto pick = [](const char* version, bool escape) {
+    return [=](QWidget* modal) {
+      auto* select = qobject_cast<CVersionSelect*>(modal);
+      ASSERT_NE(select, nullptr);
+      QAbstractItemView* view = select->list()->view();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+      if (escape) {
+        QTest::keyClick(view, Qt::Key_Escape);
+        return;
+      }
+      view->setCurrentIndex(view->model()->index(select->list()->findText(version), 0));
+      QTest::keyClick(view, Qt::Key_Return);
+    };
+  };
+  {
+    ModalDriver driver({pick("v1.002", false)});
+    ClickCell(list, row, 3);
+    EXPECT_EQ(driver.done(), 1u);
+  }
+  EXPECT_EQ(RowTexts(list), std::vector<std::string>{"127.0.0.31|QEX|build 1234|v1.002||0"});
+  std::string path;
+  ASSERT_NE(dialog.rows().Firmware(row), nullptr);
+  ASSERT_TRUE(dialog.rows().Firmware(row)->GetPath(&path));
+  EXPECT_EQ(std::filesystem::path(path).filename(), "qex_v1.002.frm");
+  EXPECT_FALSE(dialog.updateButton()->isEnabled());
+
+  // Escape leaves the row as it was.
+  {
+    ModalDriver driver({pick("v1.003", true)});
+    ClickCell(list, row, 3);
+    EXPECT_EQ(driver.done(), 1u);
+  }
+  EXPECT_EQ(Text(list, row, 3), "v1.002");
+  dialog.reject();
+}
+
 TEST(PennockDialog, WidensOnceSoEveryColumnFits) {
   TestWidgetApplication();
   const QFont original = QApplication::font();
@@ -265,6 +402,53 @@ TEST_F(PennockInNamespaces, ListsAQexWithItsUnitAndAKV41OfTheDeviceProgram) {
   dialog.reject();
 }
 
+// Inside the namespace, where the new row's request for attached units
+// (to 192.168.0.0) reaches no network.
+TEST_F(PennockInNamespaces, AClickBesideTheRowsAddsADeviceByHand) {
+  TestWidgetApplication();
+  devsim::NamespaceEntry inside(scanner_);
+  ASSERT_TRUE(inside.entered());
+  FirmwareFolder folder({"kv41_v1.200.mot"});
+  PennockDlgOptions options;
+  options.collections = folder.collections();
+  options.lister = [] { return std::vector<LocalInterface>{}; };
+  options.manualEntry = true;
+  CPennockDlg dialog(options);
+  CTreeListCtrl* list = dialog.list();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_TRUE(dialog.session()->rescanning());
+
+  // 300 is refused with a message and the dialog stays; 0 is taken.
+  std::string message;
+  bool openAfterRange = false;
+  QPointer<CDlgAddDevice> add;
+  ModalDriver driver({[&](QWidget* modal) {
+                        add = qobject_cast<CDlgAddDevice*>(modal);
+                        ASSERT_NE(add, nullptr);
+                        add->octetEdit()->setText("300");
+                        QTimer::singleShot(0, add, [&] { add->accept(); });
+                      },
+                      [&](QWidget* modal) {
+                        if (auto* box = qobject_cast<QMessageBox*>(modal)) message = box->text().toStdString();
+                        modal->close();
+                        QTimer::singleShot(0, add, [&] {
+                          openAfterRange = add->isVisible();
+                          add->octetEdit()->setText("0");
+                          add->typeList()->setCurrentIndex(1);
+                          add->accept();
+                        });
+                      }});
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 10));
+  EXPECT_EQ(driver.done(), 2u);
+  EXPECT_EQ(message, kOctetRangeMessage);
+  EXPECT_TRUE(openAfterRange);
+  EXPECT_EQ(RowTexts(list), std::vector<std::string>{"192.168.0.0|KV-41|N/A|v1.200||1"});
+  EXPECT_FALSE(dialog.session()->rescanning());
+  EXPECT_TRUE(dialog.updateButton()->isEnabled());
+  dialog.reject();
+}
+
 // Sets an environment variable for the life of this object.
 class ScopedEnv {
  public:
@@ -284,6 +468,41 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+TEST_F(PennockInNamespaces, UpdatesAndRebootsAQexAndAKV41OfTheDeviceProgram) {
+  devsim::SimulatorProcess devices;
+  ASSERT_TRUE(devices.Start(DEVSIM_BINARY,
+                            {"--services", "--device", "qex,10.77.2.10", "--device", "mirel,10.77.2.11,,:v1.100"},
+                            devices_.name()));
+
+  TestWidgetApplication();
+  FirmwareFolder folder({"qex_v1.002.frm", "kv41_v1.200.mot"},
+                        {{"qex_v1.002.frm", QexPackage()},
+                         {"kv41_v1.200.mot",
+                          devicetest::SRecordFile({{0x20000, devicetest::Pattern(0x100, 3)}}, 0x20000)}});
+  devsim::NamespaceEntry inside(scanner_);
+  ASSERT_TRUE(inside.entered());
+  PennockDlgOptions options;
+  options.collections = folder.collections();
+  options.access.timings.enterLoaderPauseMs = 50;
+  options.access.timings.reconnectPauseMs = 200;
+  options.access.timings.loaderSettleMs = 50;
+  options.access.timings.afterRebootMs = 0;
+  CPennockDlg dialog(options);
+  const UpdateOutcome outcome = ShowAndUpdate(dialog, 2, 8000);
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.rows, (std::vector<std::string>{"10.77.2.10|QEX|build 1234|v1.002|successful|0",
+                                                    "10.77.2.11|KV-41|v1.100|v1.200|successful|0"}));
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kRebootPrompt});
+  dialog.reject();
+
+  devices.Stop();
+  const std::string& log = devices.output();
+  for (const char* entry : {"log 10.77.2.10 P 08C00000 60020000 00000100", "log 10.77.2.10 reboot",
+                            "log 10.77.2.11 F 00210000 00020000 00000100", "log 10.77.2.11 B00000000"}) {
+    EXPECT_NE(log.find(std::string(entry) + "\n"), std::string::npos) << entry << "\n" << log;
+  }
+}
 
 TEST_F(PennockInNamespaces, ASecondCopyEndsAtOnce) {
   TempDir home;

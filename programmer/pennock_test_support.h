@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@
 #include "programmer/pennock_app.h"
 
 // The four catalogs with the default patterns over `files`, placed where
-// the program looks: beside itself.
+// the program looks: beside itself. A file holds its text in `contents`, or
+// else a word that no job can program.
 class FirmwareFolder {
  public:
-  explicit FirmwareFolder(const std::vector<std::string>& files) {
-    for (const std::string& name : files) WriteFileBytes(dir_.File(name), "firmware");
+  explicit FirmwareFolder(const std::vector<std::string>& files,
+                          const std::map<std::string, std::string>& contents = {}) {
+    for (const std::string& name : files) {
+      auto it = contents.find(name);
+      WriteFileBytes(dir_.File(name), it == contents.end() ? std::string("firmware") : it->second);
+    }
     ::mkdir(dir_.File("run").c_str(), 0700);
     StartupEnvironment env;
     env.modulePath = dir_.File("pennock");

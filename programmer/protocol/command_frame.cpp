@@ -91,26 +91,13 @@ std::string AttachedUnitFirmwareCommand(uint32_t unitNumber, std::string_view fi
   return message;
 }
 
-bool ParseHex(std::string_view digits, uint32_t* value) {
-  if (digits.empty() || digits.size() > 8) return false;
+uint32_t ReadReplyHex(std::string_view digits) {
   uint32_t v = 0;
   for (char c : digits) {
     int d = HexDigitValue(c);
-    if (d < 0) return false;
-    v = (v << 4) | static_cast<uint32_t>(d);
+    v = (v << 4) | static_cast<uint32_t>(d < 0 ? 0 : d);
   }
-  *value = v;
-  return true;
-}
-
-ReplyCheck CheckReplyText(std::string_view text, size_t fieldsLength) {
-  const size_t length = 1 + fieldsLength;
-  if (text.size() == length) return ReplyCheck::kGood;
-  if (text.size() != length + 2) return ReplyCheck::kMalformed;
-  uint32_t checksum = 0;
-  if (!ParseHex(text.substr(length), &checksum)) return ReplyCheck::kMalformed;
-  return checksum == FrameChecksum(text.substr(0, length)) ? ReplyCheck::kGood
-                                                           : ReplyCheck::kBadChecksum;
+  return v;
 }
 
 ReplyFrameBuffer::ReplyFrameBuffer() : bytes_(kCapacity, 0) {}

@@ -52,16 +52,11 @@ uint32_t StripLineEnds(std::string_view file, std::string* body);
 // without line ends, 0x03. No checksum.
 std::string AttachedUnitFirmwareCommand(uint32_t unitNumber, std::string_view file);
 
-// The value of one to eight hexadecimal digits (either case); false for an
-// empty text, a longer one, or any other character in it.
-bool ParseHex(std::string_view digits, uint32_t* value);
-
-// Replies come framed as 0x02, text, 0x03, where the text is a letter, its
-// fields and, from devices that send one, the checksum digits of what
-// precedes them. `fieldsLength` is the count of characters after the letter
-// that the reply must have.
-enum class ReplyCheck { kGood, kMalformed, kBadChecksum };
-ReplyCheck CheckReplyText(std::string_view text, size_t fieldsLength);
+// A reply field of hexadecimal digits, read as the devices' firmware reads
+// them: '0'-'9', 'A'-'F' and 'a'-'f' count their value, any other character
+// counts 0, the first digit is the highest. Replies may carry checksum
+// digits or other text after their fields; nothing reads it.
+uint32_t ReadReplyHex(std::string_view digits);
 
 // What has arrived on the command port, taken apart into reply frames.
 // Bytes before a frame's 0x02 are dropped; a frame runs to the first 0x03

@@ -79,32 +79,17 @@ bool AwaitProgramDone(JobRun& run, const CommandDeviceFamily& family, const Pack
     std::string text;
     while (replies.TakeFrame(&text)) {
       if (text.empty()) continue;
+      // The fields are read and whatever follows them (checksum digits from
+      // some firmware, nothing or other text from others) is left alone.
       if (text[0] == 'I') {
-        uint32_t v = 0;
-        ReplyCheck check = CheckReplyText(text, 8);
-        if (check == ReplyCheck::kGood && !ParseHex(std::string_view(text).substr(1, 8), &v)) {
-          check = ReplyCheck::kMalformed;
-        }
-        if (check != ReplyCheck::kGood) {
-          run.Fail(where + ": " +
-                   (check == ReplyCheck::kBadChecksum ? "progress reply with a bad checksum"
-                                                      : "malformed progress reply") +
-                   " '" + Printable(text) + "'");
-          return false;
-        }
+        // A progress reply too short for its value says nothing.
+        if (text.size() < 9) continue;
+        uint32_t v = ReadReplyHex(std::string_view(text).substr(1, 8));
         uint32_t offset = v - (record.destination + family.progressBase);
         notify.SetPos(base + (offset < record.length ? offset : record.length));
       } else if (text[0] == 'P') {
         if (text.compare(1, 2, "OK") != 0) {
           run.Fail(where + ": the device refused ('" + Printable(text) + "')");
-          return false;
-        }
-        ReplyCheck check = CheckReplyText(text, 2);
-        if (check != ReplyCheck::kGood) {
-          run.Fail(where + ": " +
-                   (check == ReplyCheck::kBadChecksum ? "done reply with a bad checksum"
-                                                      : "malformed done reply") +
-                   " '" + Printable(text) + "'");
           return false;
         }
         return true;

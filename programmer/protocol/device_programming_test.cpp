@@ -20,62 +20,6 @@ namespace {
 using namespace devicetest;
 using devsim::DeviceKind;
 
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed) ^ (i >> 8));
-  return bytes;
-}
-
-void AppendWord(std::vector<uint8_t>* out, uint32_t word) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(word >> (8 * i)));
-}
-
-struct PackageRecord {
-  uint32_t destination;
-  std::vector<uint8_t> bytes;
-};
-
-// A package file: the records, the end mark, and what follows it.
-std::vector<uint8_t> Package(const std::vector<PackageRecord>& records,
-                             const std::vector<uint8_t>& after = {}) {
-  std::vector<uint8_t> out;
-  for (const PackageRecord& r : records) {
-    AppendWord(&out, static_cast<uint32_t>(r.bytes.size()));
-    AppendWord(&out, r.destination);
-    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
-  }
-  AppendWord(&out, 0);
-  out.insert(out.end(), after.begin(), after.end());
-  return out;
-}
-
-// An S-record file of S2 records of 32 bytes and an S8 start address.
-std::string SRecordFile(const std::vector<PackageRecord>& ranges, uint32_t start) {
-  auto line = [](const char* type, uint32_t address, const uint8_t* data, size_t n) {
-    char text[16];
-    std::string out = type;
-    uint32_t sum = static_cast<uint32_t>(n + 4);
-    std::snprintf(text, sizeof text, "%02X%06X", static_cast<unsigned>(n + 4), address);
-    out += text;
-    sum += (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
-    for (size_t i = 0; i < n; ++i) {
-      std::snprintf(text, sizeof text, "%02X", data[i]);
-      out += text;
-      sum += data[i];
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", ~sum & 0xFF);
-    return out + text;
-  };
-  std::string file = "S0030000FC\r\n";
-  for (const PackageRecord& r : ranges) {
-    for (size_t at = 0; at < r.bytes.size(); at += 32) {
-      size_t n = std::min<size_t>(32, r.bytes.size() - at);
-      file += line("S2", r.destination + static_cast<uint32_t>(at), r.bytes.data() + at, n);
-    }
-  }
-  return file + line("S8", start, nullptr, 0).replace(2, 2, "04");
-}
-
 // ---------------------------------------------------------------- Qex, Harva
 
 struct CommandFamilyCase {
@@ -170,16 +114,17 @@ TEST(CommandDeviceProgramming, RefusalsFailTheJob) {
     std::string failure;
     std::vector<std::string> messages;
   };
-  devsim::DeviceFaults refuse, badChecksum, dropped, silent;
+  devsim::DeviceFaults refuse, refuseBare, dropped, silent;
   refuse.refuse = true;
-  badChecksum.badChecksum = true;
+  refuseBare.refuse = true;
+  refuseBare.replyChecksum = devsim::ReplyChecksum::kNone;
   dropped.closeAfterCommands = 1;
   silent.silentAfterCommands = 2;
   const Case cases[] = {
       {"the device says no", refuse, good, true,
        "programming flash at 60020000: the device refused ('PNGE5')", {}},
-      {"a reply with a bad checksum", badChecksum, good, true,
-       "programming flash at 60020000: progress reply with a bad checksum 'I0002000090'", {}},
+      {"the device says no without a checksum", refuseBare, good, true,
+       "programming flash at 60020000: the device refused ('PNG')", {}},
       // A connection the device drops is a failure, not a cancellation.
       {"connection dropped mid-transfer", dropped, good, true, "the device closed the connection", {}},
       {"no reply in time", silent, good, true,
@@ -224,6 +169,57 @@ TEST(CommandDeviceProgramming, RefusalsFailTheJob) {
     if (c.package.empty() || c.package.size() == cut.size()) {
       EXPECT_TRUE(simulator.state(i).log.empty());
     }
+  }
+}
+
+// Devices in the field end their replies with checksum digits or not, and
+// some send more text after the fields: the job reads the fields alone.
+TEST(CommandDeviceProgramming, RepliesAreReadByTheirFieldsAlone) {
+  const std::vector<uint8_t> bytes = Pattern(0x100, 6);
+  struct Case {
+    const char* name;
+    devsim::ReplyChecksum checksum;
+    const char* extra;
+    bool shortProgress;
+    // The bar's positions while the device programs: none, half, all.
+    std::vector<uint32_t> programming;
+  };
+  const Case cases[] = {
+      {"checksum", devsim::ReplyChecksum::kRight, "", false, {0x100, 0x180, 0x200}},
+      {"no checksum", devsim::ReplyChecksum::kNone, "", false, {0x100, 0x180, 0x200}},
+      {"a wrong checksum", devsim::ReplyChecksum::kWrong, "", false, {0x100, 0x180, 0x200}},
+      {"text after the fields", devsim::ReplyChecksum::kRight, " ready", false, {0x100, 0x180, 0x200}},
+      {"text and no checksum", devsim::ReplyChecksum::kNone, "!", false, {0x100, 0x180, 0x200}},
+      // A progress reply too short for its value moves nothing.
+      {"short progress", devsim::ReplyChecksum::kNone, "", true, {}},
+  };
+  std::vector<devsim::SimulatedDevice> devices;
+  for (const Case& c : cases) {
+    devsim::SimulatedDevice device = ServiceDevice(DeviceKind::Qex);
+    device.faults.replyChecksum = c.checksum;
+    device.faults.replyExtra = c.extra;
+    device.faults.shortProgress = c.shortProgress;
+    devices.push_back(device);
+  }
+  devsim::DeviceSimulator simulator(LoopbackConfig(devices));
+  ASSERT_TRUE(simulator.Start());
+  TempDir dir;
+  WriteFileBytes(dir.File("fw.frm"), Package({{0x60020000, bytes}}));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Messages messages;
+    DeviceAccess access = Access(simulator.servicePort(i), &messages);
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", dir.File("fw.frm"), &job);
+    RecordingNotify notify;
+    EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobSucceeded) << job.failure;
+    EXPECT_EQ(simulator.state(i).flashRecords[0x60020000], bytes);
+    // Staging moves the bar to 0x100; the record's end to 0x200.
+    std::vector<uint32_t> expected = {0, 0x100};
+    expected.insert(expected.end(), c.programming.begin(), c.programming.end());
+    expected.push_back(0x200);
+    EXPECT_EQ(notify.positions, expected);
   }
 }
 
@@ -350,8 +346,10 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
     std::vector<std::string> log;
     std::vector<std::string> messages;
   };
-  devsim::DeviceFaults refuse, dropped, silent;
+  devsim::DeviceFaults refuse, dropped, silent, closedFirst, closedInLoader;
   refuse.refuse = true;
+  closedFirst.closeBeforeGreetingOn = 1;
+  closedInLoader.closeBeforeGreetingOn = 2;
   dropped.closeAfterCommands = 3;  // "AC", "P", then "AC" again: the erase is dropped
   silent.silentAfterCommands = 5;  // the RAM write is taken, the flash copy not
   const std::vector<std::string> upToErase = {"connect", "AC", "P", "connect", "AC", "E0A"};
@@ -366,6 +364,12 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
        {"connect", "AC", "P", "connect", "AC", "E0A", "W 00210000 0100"}, {}},
       {"a greeting that breaks off", {}, "KV4", good,
        "reading the loader's greeting: the device did not answer in time", {"connect"}, {}},
+      // A unit that closes before its greeting failed; only the user cancels.
+      {"closed before the first greeting", closedFirst, "KV41LD", good,
+       "reading the loader's greeting: the device closed the connection", {"connect dropped"}, {}},
+      {"closed before the greeting in its loader", closedInLoader, "KV41LD", good,
+       "reading the loader's greeting: the device closed the connection",
+       {"connect", "AC", "P", "connect dropped"}, {}},
       // Checked before the unit is switched into its loader.
       {"data in the boot area", {}, "KV41LD",
        SRecordFile({{0x1FFF0, Pattern(0x20, 8)}}, 0x20000),

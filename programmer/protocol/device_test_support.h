@@ -3,7 +3,9 @@
 // on 127.0.0.1: devices on ports the system picks, short timings, and a
 // progress recorder.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,6 +18,64 @@
 #include "tools/devsim/device_simulator.h"
 
 namespace devicetest {
+
+// Firmware files for the jobs: bytes of a pattern, package files of
+// records, S-record files of ranges.
+inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed) ^ (i >> 8));
+  return bytes;
+}
+
+inline void AppendWord(std::vector<uint8_t>* out, uint32_t word) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+struct PackageRecord {
+  uint32_t destination;
+  std::vector<uint8_t> bytes;
+};
+
+// A package file: the records, the end mark, and what follows it.
+inline std::vector<uint8_t> Package(const std::vector<PackageRecord>& records,
+                             const std::vector<uint8_t>& after = {}) {
+  std::vector<uint8_t> out;
+  for (const PackageRecord& r : records) {
+    AppendWord(&out, static_cast<uint32_t>(r.bytes.size()));
+    AppendWord(&out, r.destination);
+    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  }
+  AppendWord(&out, 0);
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+// An S-record file of S2 records of 32 bytes and an S8 start address.
+inline std::string SRecordFile(const std::vector<PackageRecord>& ranges, uint32_t start) {
+  auto line = [](const char* type, uint32_t address, const uint8_t* data, size_t n) {
+    char text[16];
+    std::string out = type;
+    uint32_t sum = static_cast<uint32_t>(n + 4);
+    std::snprintf(text, sizeof text, "%02X%06X", static_cast<unsigned>(n + 4), address);
+    out += text;
+    sum += (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
+    for (size_t i = 0; i < n; ++i) {
+      std::snprintf(text, sizeof text, "%02X", data[i]);
+      out += text;
+      sum += data[i];
+    }
+    std::snprintf(text, sizeof text, "%02X\r\n", ~sum & 0xFF);
+    return out + text;
+  };
+  std::string file = "S0030000FC\r\n";
+  for (const PackageRecord& r : ranges) {
+    for (size_t at = 0; at < r.bytes.size(); at += 32) {
+      size_t n = std::min<size_t>(32, r.bytes.size() - at);
+      file += line("S2", r.destination + static_cast<uint32_t>(at), r.bytes.data() + at, n);
+    }
+  }
+  return file + line("S8", start, nullptr, 0).replace(2, 2, "04");
+}
 
 inline devsim::SimulatedDevice ServiceDevice(devsim::DeviceKind kind) {
   devsim::SimulatedDevice device;
@@ -49,6 +109,7 @@ inline ProtocolTimings ShortTimings() {
   t.reconnectPauseMs = 5;
   t.loaderSettleMs = 5;
   t.attachedUnitPauseMs = 5;
+  t.afterRebootMs = 5;
   return t;
 }
 

@@ -62,6 +62,9 @@ class DiscoveryScan {
   // and sweeps every usable interface. Run again on every timer tick.
   void StartScan();
 
+  // No further sweeps until the next StartScan.
+  void StopRescan() { timer_.Stop(); }
+
   // "nacS" to one device, opening the scan socket first when needed. False
   // when the text is not an IPv4 address or the send fails.
   bool SendAttachedUnitScanRequest(const std::string& address);

@@ -81,6 +81,9 @@ struct ProtocolTimings {
   int32_t loaderSettleMs = 1000;
   // KV-13: after the processor's answer.
   int32_t attachedUnitPauseMs = 1000;
+  // After the reboots at the end of an update, before anything else
+  // reaches the devices.
+  int32_t afterRebootMs = 3000;
 };
 
 // Everything the jobs, the reboots and the version query need to reach a

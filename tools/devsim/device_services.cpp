@@ -207,7 +207,8 @@ class CommandService : public StreamService {
     const uint8_t* from = runtime_.ram.data() + (ram - base);
     state.flashRecords[destination].assign(from, from + count);
     for (uint32_t done : {0u, count / 2, count}) {
-      Reply(std::string("I").append(Hex(ProgressValue(runtime_.device.kind, destination, done), 8)), out);
+      std::string value = Hex(ProgressValue(runtime_.device.kind, destination, done), 8);
+      Reply(std::string("I").append(value, 0, faults.shortProgress ? 4 : 8), out);
     }
     Reply("POK", out);
   }
@@ -287,12 +288,16 @@ class CommandService : public StreamService {
     return false;
   }
 
-  void Reply(const std::string& text, std::string* out) {
-    uint8_t sum = Checksum(text);
-    if (runtime_.device.faults.badChecksum) sum ^= 0x5A;
+  void Reply(const std::string& fields, std::string* out) {
+    const DeviceFaults& faults = runtime_.device.faults;
+    const std::string text = fields + faults.replyExtra;
     out->push_back(kStx);
     out->append(text);
-    out->append(Hex(sum, 2));
+    if (faults.replyChecksum != ReplyChecksum::kNone) {
+      uint8_t sum = Checksum(text);
+      if (faults.replyChecksum == ReplyChecksum::kWrong) sum ^= 0x5A;
+      out->append(Hex(sum, 2));
+    }
     out->push_back(kEtx);
   }
 
@@ -304,10 +309,13 @@ class CommandService : public StreamService {
 class LoaderService : public StreamService {
  public:
   explicit LoaderService(DeviceRuntime& runtime) : runtime_(runtime) {
-    runtime_.state.log.push_back("connect");
+    const auto& dropOn = runtime_.device.faults.closeBeforeGreetingOn;
+    drops_ = dropOn && ++runtime_.connections == *dropOn;
+    runtime_.state.log.push_back(drops_ ? "connect dropped" : "connect");
   }
 
   std::string Greeting() const override { return runtime_.device.greeting; }
+  bool DropsAtOnce() const override { return drops_; }
 
   bool Feed(std::string_view bytes, std::string* out) override {
     if (streaming_) return true;
@@ -454,6 +462,7 @@ class LoaderService : public StreamService {
   DeviceRuntime& runtime_;
   std::string in_;
   bool open_ = false;
+  bool drops_ = false;
 };
 
 }  // namespace

@@ -23,8 +23,9 @@ struct DeviceRuntime {
 
   const SimulatedDevice& device;
   DeviceState state;
-  // Commands taken over all connections, for the faults.
+  // Commands and connections taken over all connections, for the faults.
   uint32_t commands = 0;
+  uint32_t connections = 0;
   // Qex and Harva: the staging RAM from the family's base; KV-41: the
   // loader's buffer.
   std::vector<uint8_t> ram;
@@ -36,6 +37,8 @@ class StreamService {
   virtual ~StreamService() = default;
   // What the device sends as soon as the connection stands.
   virtual std::string Greeting() const { return {}; }
+  // The device drops the connection before it sends anything.
+  virtual bool DropsAtOnce() const { return false; }
   // Takes bytes that arrived and appends the replies to `out`. False when
   // the device drops the connection.
   virtual bool Feed(std::string_view bytes, std::string* out) = 0;

@@ -200,6 +200,10 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
   ConnectionEndpoint(int fd, std::unique_ptr<StreamService> service, std::mutex& mutex)
       : service_(std::move(service)), mutex_(mutex) {
     fd_ = fd;
+    if (service_->DropsAtOnce()) {
+      closed_ = true;
+      return;
+    }
     out_ = service_->Greeting();
     Flush();
   }
@@ -289,7 +293,10 @@ class ListenerEndpoint : public DeviceSimulator::Endpoint {
       std::lock_guard<std::mutex> lock(mutex_);
       service = MakeStreamService(runtime_);
     }
-    join_(std::make_unique<ConnectionEndpoint>(fd, std::move(service), mutex_));
+    auto connection = std::make_unique<ConnectionEndpoint>(fd, std::move(service), mutex_);
+    // A connection the device drops at once closes here, not at the loop's
+    // next event.
+    if (!connection->closed()) join_(std::move(connection));
   }
 
  private:

@@ -34,6 +34,8 @@ struct AttachedUnit {
   std::string text;  // the quoted part of the entry, "KV-13 1.05"
 };
 
+enum class ReplyChecksum { kRight, kNone, kWrong };
+
 // Ways a device misbehaves on its TCP service, for the refusal paths.
 struct DeviceFaults {
   // Commands are counted over all connections of the device. After this
@@ -47,8 +49,16 @@ struct DeviceFaults {
   // settings are still taken); KV-41:
   // erases, flash copies and new settings answered "FAILURE!!!".
   bool refuse = false;
-  // Qex and Harva: replies whose checksum digits are wrong.
-  bool badChecksum = false;
+  // Qex and Harva: the checksum digits that end the replies to the flash
+  // programming (devices of either kind are in the field), and text that
+  // some firmware sends after a reply's fields, before the digits.
+  ReplyChecksum replyChecksum = ReplyChecksum::kRight;
+  const char* replyExtra = "";
+  // Qex and Harva: progress replies with four digits instead of eight.
+  bool shortProgress = false;
+  // KV-41: the unit drops its n-th connection (counted from 1 over all
+  // connections) before it sends the greeting.
+  std::optional<uint32_t> closeBeforeGreetingOn;
   // After this many commands the device answers the next one with bytes
   // that never end and never hold a line feed, 0x03 or 0; it takes no
   // further command on that connection.

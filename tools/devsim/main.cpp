@@ -10,7 +10,8 @@
 // of KV-41 units. --version sets what the Qex or Harva device at ADDRESS
 // answers to the version query; "\n" in RECORDS stands for a line feed
 // ("  1234\n" when not given). Prints "ready discovery=<port>" once it
-// listens, and runs until it gets SIGTERM or SIGINT.
+// listens, and runs until it gets SIGTERM or SIGINT; then prints what each
+// device's service was told, one "log ADDRESS ENTRY" line per entry.
 
 #include <signal.h>
 
@@ -167,5 +168,12 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   simulator.Stop();
+  for (size_t i = 0; i < config.devices.size(); ++i) {
+    const std::string address = devsim::FormatAddress(config.devices[i].address);
+    for (const std::string& entry : simulator.state(i).log) {
+      std::printf("log %s %s\n", address.c_str(), entry.c_str());
+    }
+  }
+  std::fflush(stdout);
   return 0;
 }

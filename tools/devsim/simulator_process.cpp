@@ -30,6 +30,7 @@ SimulatorProcess::~SimulatorProcess() { Stop(); }
 bool SimulatorProcess::Start(const std::string& program, const std::vector<std::string>& args,
                              const std::string& netns) {
   Stop();
+  output_.clear();
   std::vector<std::string> argv;
   if (!netns.empty()) argv = {"ip", "netns", "exec", netns};
   argv.push_back(program);
@@ -64,6 +65,7 @@ bool SimulatorProcess::Start(const std::string& program, const std::vector<std::
     if (n <= 0) break;
     line.append(buffer, static_cast<size_t>(n));
   }
+  output_ = line.substr(line.find('\n') + 1);
   unsigned port = 0;
   if (std::sscanf(line.c_str(), "ready discovery=%u", &port) != 1 || port > 65535) {
     Stop();
@@ -78,7 +80,22 @@ void SimulatorProcess::Stop() {
     ::kill(pid_, SIGTERM);
     int status = 0;
     int64_t deadline = NowMs() + 3000;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    // What it prints on its way out is read as it comes, so that a full
+    // pipe never holds it up, and to its end.
+    bool reaped = false;
+    for (;;) {
+      pollfd fd{stdout_, POLLIN, 0};
+      if (stdout_ >= 0 && ::poll(&fd, 1, 10) > 0) {
+        char buffer[4096];
+        ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        output_.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (NowMs() > deadline) break;
+      if (!reaped && ::waitpid(pid_, &status, WNOHANG) != 0) reaped = true;
+    }
+    while (!reaped && ::waitpid(pid_, &status, WNOHANG) == 0) {
       if (NowMs() > deadline) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);

@@ -25,11 +25,14 @@ class SimulatorProcess {
   void Stop();
 
   uint16_t discoveryPort() const { return discoveryPort_; }
+  // What the program printed after its ready line; whole once stopped.
+  const std::string& output() const { return output_; }
 
  private:
   pid_t pid_ = -1;
   int stdout_ = -1;
   uint16_t discoveryPort_ = 0;
+  std::string output_;
 };
 
 }  // namespace devsim
