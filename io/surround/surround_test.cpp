@@ -279,6 +279,7 @@ class DecoderHostBody : public RCObjectRootEx<RCObjectSingleThreadModel>, public
     commands.emplace_back(code, value);
     return 1;
   }
+  int32_t SendTextCommand(uint32_t, const char*) override { return 0; }
   int32_t Query() override { return 0; }
   int32_t Report(IOCardId id, uint32_t code, uint32_t value) { return card_ ? card_->OnCardNotify(id, code, value) : -1; }
 
