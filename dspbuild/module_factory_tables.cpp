@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/dynamics/automicmixer/automicmixer.h"
 #include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
@@ -33,7 +34,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 };
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
-    {"AUTOMICMIX", nullptr},
+    {"AUTOMICMIX\nAUTOMICMIXER", AutoMicMixerS::CreateModule},
     {"GAIN", Gain::CreateModule},
     {"CROSSOVER2", nullptr},
     {"CROSSOVER3", nullptr},
