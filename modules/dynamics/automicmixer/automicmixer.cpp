@@ -9,6 +9,7 @@
 #include "config/keyword_readers.h"
 #include "config/last_lookup_error.h"
 #include "config/name.h"
+#include "config/trace_log.h"
 #include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
 #include "dspbuild/param_reference.h"
@@ -122,6 +123,9 @@ int32_t GModule::GetLevelMuteNames(uint32_t index, const char** first, const cha
 
 bool GModule::Quantize(IQuantizeHelper*) {
   EnsureMeterObjects();
+  // The design loads and answers its parameters; only the figures are
+  // missing, so the run ends with the reason rather than silently.
+  WriteLog("Module type '%s' of '%s' cannot be calculated in this build.\n", kTypeName, GetName());
   return false;
 }
 

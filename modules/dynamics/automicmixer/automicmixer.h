@@ -42,7 +42,7 @@ class GModule : public ParamModule<ParamAndMeter> {
   int32_t GetLevelMuteNames(uint32_t index, const char** first, const char** second) override;
 
   // Not built yet: the network of DSP modules comes later. Makes the meter
-  // objects and fails.
+  // objects, logs why and fails.
   bool Quantize(IQuantizeHelper* helper) override;
   // "channel>row"; channel 0 (or a first part that is no number) is the
   // master. No '>' records the lookup error 99; a channel above n fails.

@@ -33,4 +33,16 @@ TEST_F(AutoMicMixerDesign, ARefusedBlockStopsTheRun) {
   }
 }
 
+TEST_F(AutoMicMixerDesign, AWellFormedBlockLoadsButIsNotCalculatedYet) {
+  const std::string channel = "{OFF, 0, 1, -40, -20, 500, -10, 1000, -3, 100, 8000, 50, 200, 5, OFF, OFF}";
+  for (const char* type : {"AUTOMICMIX", "AUTOMICMIXER"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(RunText(Design(std::string("Mics (1) : ") + type + " {2}:" + channel + ":" + channel + ":{0, ON, OFF};\n")),
+              1);
+    EXPECT_EQ(log_.find(" !! Load error"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("Module type 'AUTOMICMIXER' of 'Mics' cannot be calculated in this build.\n"), std::string::npos)
+        << log_;
+  }
+}
+
 }  // namespace
