@@ -7,6 +7,7 @@
 #include "io/standard/standard_io.h"
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "io/surround/surround.h"
+#include "modules/dynamics/automicmixer/automicmixer.h"
 #include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/crossover/crossover.h"
 #include "modules/dynamics/meterhs/meterhs.h"
@@ -42,7 +43,7 @@ const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
 };
 
 const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
-    {"AUTOMICMIX", nullptr},
+    {"AUTOMICMIX\nAUTOMICMIXER", AutoMicMixerS::CreateModule},
     {"GAIN", Gain::CreateModule},
     {"CROSSOVER2", Crossover::CreateModule2},
     {"CROSSOVER3", Crossover::CreateModule3},
