@@ -5,6 +5,8 @@
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
 #include "modules/dynamics/compressor/compressor.h"
+#include "modules/dynamics/ducker/ducker.h"
+#include "modules/dynamics/gate/gate.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -51,8 +53,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"COMPRESSOR", Compressor::CreateModule},
     {"METER", nullptr},
     {"METERHS", nullptr},
-    {"GATE", nullptr},
-    {"DUCKER", nullptr},
+    {"GATE", Gate::CreateModule},
+    {"DUCKER", Ducker::CreateModule},
     {"AGC", nullptr},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},
