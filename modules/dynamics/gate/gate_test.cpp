@@ -93,7 +93,8 @@ TEST(GateText, TrailingSwitch) {
   const Case cases[] = {{",ON", true, 1}, {",1", true, 1}, {", OFF", true, 0}, {";", true, 0},
                         {"", true, 0},    {",2", false, 0}, {",MAYBE", false, 0}};
   for (const Case& c : cases) {
-    const std::string text = std::string("{M}:{S,-40,-70,1,50,100") + c.tail + "}";
+    std::string text = "{M}:{S,-40,-70,1,50,100";
+    text.append(c.tail).append("}");
     SCOPED_TRACE(text);
     ConfigTextCursor cursor(text.c_str(), true);
     Gate::ParamSet got;
@@ -211,8 +212,8 @@ TEST(GateQuantize, OneDspModuleOfTheFormsType) {
     EXPECT_STREQ(gate->GetName(), "D");
     EXPECT_EQ(gate->GetType(), c.type);
     Ref<IOutputTerminal> sideChain;
-    const std::string last = "A" + std::to_string(c.inputs);
-    ASSERT_TRUE(GetInputSource(gate, last.c_str(), &sideChain));
+    const char* last = c.inputs == 3 ? "A3" : "A2";
+    ASSERT_TRUE(GetInputSource(gate, last, &sideChain));
     EXPECT_EQ(sideChain.get(), sources.outputs[static_cast<size_t>(c.inputs - 1)].get());
   }
 }
