@@ -23,20 +23,18 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
   out->attack = Gate::kDetectorAttack;
   out->release = Gate::kDetectorRelease;
   if (!items.ReadFloat(&out->threshold)) return false;
-  for (float* number : {&out->range, &out->duckerAttack, &out->hold, &out->decay}) {
+  for (float* number : {&out->range, &out->gateAttack, &out->hold, &out->decay}) {
     if (!ReadCommaFloat(&items, number)) return false;
   }
   // The text gives milliseconds.
-  out->duckerAttack /= 1000.0f;
+  out->gateAttack /= 1000.0f;
   out->hold /= 1000.0f;
   out->decay /= 1000.0f;
   return ReadTrailingOnOff(&items, &out->bypass);
 }
 
 bool CreateQModule(const char* name, DynamicsParamAndMeter* params, Ref<IQuantizedModule>* out) {
-  if (!params) return false;
-  return params->IsStereo() ? CreateDynamicsQModule<QM_Stereo>(name, params, out)
-                            : CreateDynamicsQModule<QM_Mono>(name, params, out);
+  return CreateDynamicsQModuleOfForm<QM_Mono, QM_Stereo>(name, params, out);
 }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,

@@ -37,7 +37,7 @@ struct Family {
   static constexpr int32_t kGroupingKind = 21;
   static constexpr ModeWriteBack kWriteBack = ModeWriteBack::kPlainMode;
   static constexpr bool kSideChainSelector = true;
-  static constexpr std::span<const SetupParamDescriptor> kSetupParams = SetupParamTable;
+  static constexpr std::span<const SetupParamDescriptor> kSetupParams = Gate::SetupParamTable;
   static constexpr std::span<const PPSDescriptor> kPPSRows = PPSTable;
   static constexpr std::span<const DynamicsLevelMuteRow> kLevelMuteRows = LevelMuteRows;
   static bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) { return Ducker::ParseSetupText(text, out); }

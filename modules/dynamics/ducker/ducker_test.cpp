@@ -76,7 +76,7 @@ TEST(DuckerText, Parse) {
     EXPECT_EQ(got.release, 0.08f);
     EXPECT_FLOAT_EQ(got.threshold, c.expected.threshold);
     EXPECT_FLOAT_EQ(got.range, c.expected.range);
-    EXPECT_FLOAT_EQ(got.duckerAttack, c.expected.duckerAttack);
+    EXPECT_FLOAT_EQ(got.gateAttack, c.expected.gateAttack);
     EXPECT_FLOAT_EQ(got.hold, c.expected.hold);
     EXPECT_FLOAT_EQ(got.decay, c.expected.decay);
     EXPECT_EQ(got.bypass, c.expected.bypass);

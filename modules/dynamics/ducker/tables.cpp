@@ -6,18 +6,6 @@
 
 namespace Ducker {
 
-// The detector attack and release (sets 1 and 2) have no row.
-//   keyword             set  uap  value type    field                              parser                                 default  flags
-const SetupParamDescriptor SetupParamTable[7] = {
-    {"1\nInputSelector", 0,   0,   kValueList,   offsetof(ParamSet, inputSelector), CustomParamParserTable[kCppInputLRMS], nullptr, kParamSeparatorFollows},
-    {"2\nThreshold",     3,   0,   kValueAnalog, offsetof(ParamSet, threshold),     nullptr,                               nullptr, kParamSeparatorFollows},
-    {"3\nRange",         4,   0,   kValueAnalog, offsetof(ParamSet, range),         nullptr,                               nullptr, kParamSeparatorFollows},
-    {"4\nAttack",        5,   0,   kValueAnalog, offsetof(ParamSet, duckerAttack),  CustomParamParserTable[kCppTime],      nullptr, kParamSeparatorFollows},
-    {"5\nHold",          6,   0,   kValueAnalog, offsetof(ParamSet, hold),          CustomParamParserTable[kCppTime],      nullptr, kParamSeparatorFollows},
-    {"6\nDecay",         7,   0,   kValueAnalog, offsetof(ParamSet, decay),         CustomParamParserTable[kCppTime],      nullptr, kParamSeparatorFollows},
-    {"7\nBypass",        8,   0,   kValueOnOff,  offsetof(ParamSet, bypass),        nullptr,                               nullptr, 0},
-};
-
 // The detector attack starts below its minimum and the release's step is
 // its own value: the sets carry them as the DSP routines expect.
 //   kind           mask  initial value                      minimum            maximum           step                set
@@ -27,7 +15,7 @@ const PPSDescriptor PPSTable[9] = {
     {kPPSRelease,   1, {offsetof(ParamSet, release),       PPSFloat(0.001f),   PPSFloat(1.0f),   PPSFloat(0.08f)},    kReleaseSet},
     {kPPSThreshold, 1, {offsetof(ParamSet, threshold),     PPSFloat(-80.0f),   PPSFloat(0.0f),   PPSFloat(0.5f)},     kThresholdSet},
     {kPPSRange,     1, {offsetof(ParamSet, range),         PPSFloat(-60.0f),   PPSFloat(0.0f),   PPSFloat(0.5f)},     kRangeSet},
-    {kPPSAttack,    1, {offsetof(ParamSet, duckerAttack),  PPSFloat(0.0005f),  PPSFloat(0.1f),   PPSFloat(0.0005f)},  kDuckerAttackSet},
+    {kPPSAttack,    1, {offsetof(ParamSet, gateAttack),  PPSFloat(0.0005f),  PPSFloat(0.1f),   PPSFloat(0.0005f)},  kDuckerAttackSet},
     {kPPSHold,      1, {offsetof(ParamSet, hold),          PPSFloat(0.0f),     PPSFloat(1.0f),   PPSFloat(0.001f)},   kHoldSet},
     {kPPSDecay,     1, {offsetof(ParamSet, decay),         PPSFloat(0.005f),   PPSFloat(50.0f),  PPSFloat(0.001f)},   kDecaySet},
     {kPPSOnOff,     1, {offsetof(ParamSet, bypass),        PPSInt(0),          PPSInt(0),        PPSInt(0)},          kBypassSet},

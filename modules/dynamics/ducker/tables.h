@@ -7,6 +7,7 @@
 #include "dspbuild/setup_param_descriptor.h"
 #include "modules/dynamics/frame/dynamics_gmodule.h"
 #include "modules/dynamics/frame/procedure_variant.h"
+#include "modules/dynamics/gate/tables.h"
 
 namespace Ducker {
 
@@ -14,18 +15,10 @@ namespace Ducker {
 // side chain unless the selector parameter is set later.
 inline constexpr uint32_t kSideChainSelector = 3;
 
-struct ParamSet {
-  uint32_t stereo = 0;         // 1 stereo
-  uint32_t inputSelector = 0;  // detector: 0 L, 1 R, 2 M, 3 S (side chain)
-  float attack = 0.0f;         // detector attack, seconds
-  float release = 0.0f;        // detector release, seconds
-  float threshold = 0.0f;      // dB
-  float range = 0.0f;          // dB
-  float duckerAttack = 0.0f;   // seconds
-  float hold = 0.0f;           // seconds
-  float decay = 0.0f;          // seconds
-  uint8_t bypass = 0;          // 1 bypassed
-};
+// The ducker's block has the gate's fields at the gate's places, its
+// gateAttack being the ducker's own attack: one record and one row table
+// serve both.
+using ParamSet = Gate::ParamSet;
 
 // Parameter set k is written through writer face k of the DSP module.
 inline constexpr int32_t kSelectorSet = 0;
@@ -38,7 +31,6 @@ inline constexpr int32_t kHoldSet = 6;
 inline constexpr int32_t kDecaySet = 7;
 inline constexpr int32_t kBypassSet = 8;
 
-extern const SetupParamDescriptor SetupParamTable[7];
 extern const PPSDescriptor PPSTable[9];
 extern const ProcedureVariant ProcedureVariants[10];
 extern const DynamicsLevelMuteRow LevelMuteRows[5];

@@ -90,3 +90,11 @@ bool CreateDynamicsQModule(const char* name, DynamicsParamAndMeter* params, Ref<
   return CreateObject<RCObject2Ex<Q, DynamicsQModule::Setup>>(DynamicsQModule::Setup{params}, out,
                                                               name ? name : "");
 }
+
+// Mono or Stereo by the form of params.
+template <class Mono, class Stereo>
+bool CreateDynamicsQModuleOfForm(const char* name, DynamicsParamAndMeter* params, Ref<IQuantizedModule>* out) {
+  if (!params) return false;
+  return params->IsStereo() ? CreateDynamicsQModule<Stereo>(name, params, out)
+                            : CreateDynamicsQModule<Mono>(name, params, out);
+}

@@ -24,7 +24,7 @@ struct ParamSet {
   float release = 0.0f;        // detector release, seconds
   float threshold = 0.0f;      // dB
   float range = 0.0f;          // dB
-  float gateAttack = 0.0f;     // seconds
+  float gateAttack = 0.0f;     // seconds (the ducker's attack in a ducker)
   float hold = 0.0f;           // seconds
   float decay = 0.0f;          // seconds
   uint8_t bypass = 0;          // 1 bypassed
