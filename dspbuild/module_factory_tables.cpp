@@ -12,6 +12,8 @@
 #include "modules/processing/crossover/crossover.h"
 #include "modules/dynamics/meterhs/meterhs.h"
 #include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
+#include "modules/dynamics/ducker/ducker.h"
+#include "modules/dynamics/gate/gate.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/gain/gain.h"
@@ -61,8 +63,8 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"COMPRESSOR", Compressor::CreateModule},
     {"METER", MeterHS::CreateModule},
     {"METERHS", MeterHS::CreateModule},
-    {"GATE", nullptr},
-    {"DUCKER", nullptr},
+    {"GATE", Gate::CreateModule},
+    {"DUCKER", Ducker::CreateModule},
     {"AGC", nullptr},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},

@@ -22,9 +22,7 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
 }
 
 bool CreateQModule(const char* name, DynamicsParamAndMeter* params, Ref<IQuantizedModule>* out) {
-  if (!params) return false;
-  return params->IsStereo() ? CreateDynamicsQModule<QM_Stereo>(name, params, out)
-                            : CreateDynamicsQModule<QM_Mono>(name, params, out);
+  return CreateDynamicsQModuleOfForm<QM_Mono, QM_Stereo>(name, params, out);
 }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/build_entry.h"
@@ -16,23 +13,14 @@
 #include "dspbuild/optimizer.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/terminal_interfaces.h"
+#include "modules/dynamics/frame/dynamics_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
-std::string ReadExample(const char* name) {
-  std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-uint32_t FindRoutine(RecordingDspMemory* memory, uint32_t routine) {
-  const uint32_t bank = memory->Word(ActiveTableWord);
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == routine) return at;
-  }
-  return 0;
-}
+using dynamics_test::FindRoutine;
+using dynamics_test::ReadExample;
 
 TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
   const std::string text = ReadExample("compressor.txt");

@@ -13,8 +13,6 @@ constexpr int32_t kReleaseOffset = 12;
 constexpr int32_t kRatioOffset = 16;
 constexpr int32_t kSelectorOffset = 20;
 
-constexpr uint32_t kSideChainFirstIndex = 3;  // S
-
 }  // namespace
 
 bool QModule::Init(const Setup& setup) {
@@ -70,11 +68,7 @@ bool QModule::WriteRatioWord() { return WriteAreaFloat(kRatioOffset, bypass_ ? 1
 
 QM_Mono::QM_Mono(const char* name) : QModule(name, kMonoType) {}
 
-bool QM_Mono::WriteSelector(uint32_t index) {
-  const uint32_t route = index >= kSideChainFirstIndex ? 1 : 0;
-  if (IParamWriter* selector = Params()->SideChainWriter()) selector->Write(&route, 4, 0);
-  return true;
-}
+bool QM_Mono::WriteSelector(uint32_t index) { return RouteSideChain(index); }
 
 QM_Stereo::QM_Stereo(const char* name) : QModule(name, kStereoType) {}
 

@@ -109,6 +109,11 @@ bool AllocateDynamicsBlock(std::span<const Ref<IQuantizedModule>> members, int32
     return false;
   }
   if (!WriteTableWord(block.get(), kWorkAddressOffset, address)) return false;
-  if (layout.traceName) WriteLog("%s work memory %08lX\n", layout.traceName, static_cast<unsigned long>(address));
+  const unsigned long traced = address;
+  if (layout.traceLine) {
+    WriteLog(layout.traceLine, traced);
+  } else if (layout.traceName) {
+    WriteLog("%s work memory %08lX\n", layout.traceName, traced);
+  }
   return true;
 }

@@ -57,6 +57,9 @@ struct DynamicsBlock {
   const char* workFailureName;
   MeterWrapper wrapMeter = nullptr;
   MemberAreaHook memberHook = nullptr;
+  // A family's own wording of the trace line, with one %08lX for the work
+  // address; when set it is written instead of the traceName line.
+  const char* traceLine = nullptr;
 
   constexpr int32_t BlockSize(int32_t capacity) const { return 12 + (inputSlot + outputSlot) * capacity; }
 };

@@ -27,3 +27,10 @@ bool DynamicsQModule::WriteAreaWord(int32_t offset, const void* word) {
   if (area_) area_->Write(offset, word, 4);
   return true;
 }
+
+bool DynamicsQModule::RouteSideChain(uint32_t index) {
+  constexpr uint32_t kSideChainFirstIndex = 3;  // S
+  const uint32_t route = index >= kSideChainFirstIndex ? 1 : 0;
+  if (IParamWriter* selector = params_ ? params_->SideChainWriter() : nullptr) selector->Write(&route, 4, 0);
+  return true;
+}

@@ -60,6 +60,11 @@ class DynamicsQModule : public QuantizeModule {
   bool WriteAreaFloat(int32_t offset, float value) { return WriteAreaWord(offset, &value); }
   bool WriteAreaUint(int32_t offset, uint32_t value) { return WriteAreaWord(offset, &value); }
 
+  // A mono form's detector selector index to its "/SCSel" selector: 1 (the
+  // side chain) for S (3) and above, 0 (the main input) for L, R and M.
+  // Without a selector nothing is written. Always true.
+  bool RouteSideChain(uint32_t index);
+
   // The 4-byte value a parameter set delivers; false for anything shorter.
   template <class T>
   static bool TakeValue(const void* value, uint32_t size, T* out) {
@@ -84,4 +89,12 @@ bool CreateDynamicsQModule(const char* name, DynamicsParamAndMeter* params, Ref<
   if (!params) return false;
   return CreateObject<RCObject2Ex<Q, DynamicsQModule::Setup>>(DynamicsQModule::Setup{params}, out,
                                                               name ? name : "");
+}
+
+// Mono or Stereo by the form of params.
+template <class Mono, class Stereo>
+bool CreateDynamicsQModuleOfForm(const char* name, DynamicsParamAndMeter* params, Ref<IQuantizedModule>* out) {
+  if (!params) return false;
+  return params->IsStereo() ? CreateDynamicsQModule<Stereo>(name, params, out)
+                            : CreateDynamicsQModule<Mono>(name, params, out);
 }

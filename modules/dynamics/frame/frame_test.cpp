@@ -319,6 +319,15 @@ TEST(DynamicsBlockAllocation, LayoutChoices) {
   EXPECT_EQ(BlockTrace(log), "");
 }
 
+TEST(DynamicsBlockAllocation, AFamilysOwnTraceLine) {
+  DynamicsBlock layout = kMono;
+  layout.traceLine = "Test work address %08lXh\n";
+  BlockFixture f(1);
+  LogCapture log;
+  ASSERT_TRUE(f.Allocate(1, layout));
+  EXPECT_EQ(BlockTrace(log), "Test work address 0002A000h\n");
+}
+
 bool WrapRefused(IMeterInfo*, Ref<IMeterInfo>*) { return false; }
 bool AreaHook(IProcTableWriter* area) {
   const uint32_t one = 1;
