@@ -4,6 +4,7 @@
 #include "io/gpo/gpo.h"
 #include "io/loopback/loopback.h"
 #include "io/standard/standard_io.h"
+#include "modules/dynamics/agc/agc.h"
 #include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/filters/filters.h"
@@ -53,7 +54,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"METERHS", nullptr},
     {"GATE", nullptr},
     {"DUCKER", nullptr},
-    {"AGC", nullptr},
+    {"AGC", Agc::CreateModule},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", RCMixer::CreateModule},
