@@ -76,8 +76,8 @@ bool GModule::Quantize(IQuantizeHelper* helper) {
   Ref<IQuantizedModule> module;
   if (!CreateQModule(GetName(), params_.get(), &module)) return false;
   module->AdoptTerminals(static_cast<IGUIModule*>(this));
-  const std::span<const PreFilterChannel> channels =
-      params_->IsStereo() ? std::span<const PreFilterChannel>(StereoPreFilters) : std::span<const PreFilterChannel>(MonoPreFilters);
+  using Channels = std::span<const PreFilterChannel>;
+  const Channels channels = params_->IsStereo() ? Channels(StereoPreFilters) : Channels(MonoPreFilters);
   for (const PreFilterChannel& channel : channels) {
     if (!AddPreFilter(module.get(), channel, IsHighQ(), helper)) return false;
   }

@@ -251,7 +251,10 @@ TEST(AgcQuantize, APreFilterPerFedSignalInput) {
   const Case cases[] = {
       {"{M}:{L, -20, -50, 10, 50}", {"A1"}, {{"G/AGCPreFilter", "A1", "A2"}}, {}},
       {"{M}:{L, -20, -50, 10, 50}", {}, {}, {"A2"}},
-      {"{S}:{L, -20, -50, 10, 50}", {"A1", "A2"}, {{"G/AGCPreFilterL", "A1", "A3"}, {"G/AGCPreFilterR", "A2", "A4"}}, {}},
+      {"{S}:{L, -20, -50, 10, 50}",
+       {"A1", "A2"},
+       {{"G/AGCPreFilterL", "A1", "A3"}, {"G/AGCPreFilterR", "A2", "A4"}},
+       {}},
       {"{S}:{L, -20, -50, 10, 50}", {"A2"}, {{"G/AGCPreFilterR", "A2", "A4"}}, {"A3"}},
       {"{S}:{L, -20, -50, 10, 50}", {"A1"}, {{"G/AGCPreFilterL", "A1", "A3"}}, {"A4"}},
   };
@@ -486,7 +489,9 @@ TEST(AgcBlock, ThreeMonoInABlockOfFour) {
   EXPECT_EQ(target.table.ChildOffset(1), 4);
   EXPECT_EQ(target.table.Word(0, 8), 0x2A000u);
   // The fourth place: input slot, output slot and area as the table was.
-  for (int32_t offset : {12 + 24, 12 + 28, 44 + 24, 44 + 28}) EXPECT_EQ(target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
+  for (int32_t offset : {12 + 24, 12 + 28, 44 + 24, 44 + 28}) {
+    EXPECT_EQ(target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
+  }
   EXPECT_EQ(target.table.Word(1, 24), 0xC5C5C5C5u);
   EXPECT_EQ(target.table.Word(1, 28), 0xC5C5C5C5u);
   // Success leaves no trace.

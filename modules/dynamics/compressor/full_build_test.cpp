@@ -3,51 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "config/build_entry.h"
-#include "config/log_capture.h"
-#include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
-#include "dspbuild/dsp_memory_test_doubles.h"
-#include "dspbuild/optimizer.h"
-#include "dspbuild/proc_table_interfaces.h"
+#include "dspbuild/example_build_test_support.h"
 #include "dspbuild/terminal_interfaces.h"
-
-using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
-std::string ReadExample(const char* name) {
-  std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-uint32_t FindRoutine(RecordingDspMemory* memory, uint32_t routine) {
-  const uint32_t bank = memory->Word(ActiveTableWord);
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == routine) return at;
-  }
-  return 0;
-}
-
 TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
-  const std::string text = ReadExample("compressor.txt");
-  ASSERT_FALSE(text.empty());
-  LoadErrorRecord record;
-  Ref<IQexConfigSetup> config;
-  LogCapture log;
-  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-  Ref<IProcessor> processor;
-  ASSERT_TRUE(config->GetProcessor(0, &processor));
-  Ref<IProcTable> table;
-  ASSERT_TRUE(processor->GetProcTable(&table));
-  Ref<RecordingDspMemory> memory = RecordingDspMemory::Create();
-  ASSERT_TRUE(processor->AttachMemory(memory.get()));
-  ASSERT_TRUE(table->Swap());
+  BuiltExample example;
+  ASSERT_TRUE(example.Build("compressor.txt"));
+  const auto& memory = example.memory;
 
   // The two mono compressors share a block of capacity 2, the stereo one
   // has a block of its own.
@@ -59,7 +26,7 @@ TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
   const Case cases[] = {{"mono", 0xB480, 2 * 2}, {"stereo", 0xAD8C, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t block = FindRoutine(memory.get(), c.routine);
+    const uint32_t block = example.Block(c.routine);
     ASSERT_NE(block, 0u);
     const uint32_t work = memory->Word(block + 8);
     EXPECT_GE(work, WorkMemoryBase);
@@ -69,7 +36,7 @@ TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
     // Every source word was solved: a signal or NullSignalAddress.
     for (uint32_t k = 0; k < c.inputWords; ++k) EXPECT_NE(memory->Word(block + 12 + 4 * k), 0xC5C5C5C5u) << k;
   }
-  const std::string trace = log.Text();
+  const std::string& trace = example.log;
   EXPECT_NE(trace.find("Compressor(M) work memory "), std::string::npos);
   EXPECT_NE(trace.find("Compressor(S) work memory "), std::string::npos);
 }

@@ -4,53 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
 
-#include "config/build_entry.h"
-#include "config/log_capture.h"
-#include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
-#include "dspbuild/dsp_memory_test_doubles.h"
-#include "dspbuild/optimizer.h"
-#include "dspbuild/proc_table_interfaces.h"
+#include "dspbuild/example_build_test_support.h"
 #include "dspbuild/terminal_interfaces.h"
-
-using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
-std::string ReadExample(const char* name) {
-  std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(ParamEQFullBuild, FilterBlockOfTheShippedExample) {
-  const std::string text = ReadExample("parametric_eq.txt");
-  ASSERT_FALSE(text.empty());
-  LoadErrorRecord record;
-  Ref<IQexConfigSetup> config;
-  LogCapture log;
-  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-  Ref<IProcessor> processor;
-  ASSERT_TRUE(config->GetProcessor(0, &processor));
-  Ref<IProcTable> table;
-  ASSERT_TRUE(processor->GetProcTable(&table));
-  Ref<RecordingDspMemory> memory = RecordingDspMemory::Create();
-  ASSERT_TRUE(processor->AttachMemory(memory.get()));
-  ASSERT_TRUE(table->Swap());
+  BuiltExample example;
+  ASSERT_TRUE(example.Build("parametric_eq.txt"));
+  const auto& memory = example.memory;
 
   // The Filter block: Tone (2 bands), the HIGH_Q filler (3) and Room (5),
   // which Tone feeds.
-  const uint32_t bank = memory->Word(ActiveTableWord);
-  uint32_t block = 0;
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == 0x16E40) {
-      block = at;
-      break;
-    }
-  }
+  const uint32_t block = example.Block(0x16E40);
   ASSERT_NE(block, 0u) << "no filter routine in the table";
   const uint32_t n = 3;
   EXPECT_EQ(memory->Word(block + 12), 4 * n + 24);

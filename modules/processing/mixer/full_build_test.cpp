@@ -3,45 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
-#include "config/build_entry.h"
-#include "config/log_capture.h"
-#include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
-#include "dspbuild/dsp_memory_test_doubles.h"
-#include "dspbuild/optimizer.h"
-#include "dspbuild/proc_table_interfaces.h"
+#include "dspbuild/example_build_test_support.h"
 #include "dspbuild/terminal_interfaces.h"
-
-using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
 TEST(MixersFullBuild, MatrixBlocksOfTheShippedExample) {
-  std::ifstream in(VELMIRA_SOURCE_DIR "/examples/mixers.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(text.empty());
-  LoadErrorRecord record;
-  Ref<IQexConfigSetup> config;
-  LogCapture log;
-  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-  Ref<IProcessor> processor;
-  ASSERT_TRUE(config->GetProcessor(0, &processor));
-  Ref<IProcTable> table;
-  ASSERT_TRUE(processor->GetProcTable(&table));
-  Ref<RecordingDspMemory> memory = RecordingDspMemory::Create();
-  ASSERT_TRUE(processor->AttachMemory(memory.get()));
-  ASSERT_TRUE(table->Swap());
+  BuiltExample example;
+  ASSERT_TRUE(example.Build("mixers.txt"));
+  const auto& memory = example.memory;
 
-  std::vector<uint32_t> blocks;
-  const uint32_t bank = memory->Word(ActiveTableWord);
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == 0x15160) blocks.push_back(at);
-  }
+  const std::vector<uint32_t> blocks = example.Blocks(0x15160);
   ASSERT_EQ(blocks.size(), 2u) << "one matrix block per mixer";
 
   // Desk: 4 x 4; Zones: 2 x 2 as 2 x 4, fed by Desk's outputs 1 and 2.
