@@ -8,6 +8,7 @@
 #include "modules/processing/arrayeq/arrayeq.h"
 #include "io/surround/surround.h"
 #include "modules/dynamics/automicmixer/automicmixer.h"
+#include "modules/dynamics/agc/agc.h"
 #include "modules/dynamics/compressor/compressor.h"
 #include "modules/processing/crossover/crossover.h"
 #include "modules/dynamics/meterhs/meterhs.h"
@@ -65,7 +66,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"METERHS", MeterHS::CreateModule},
     {"GATE", Gate::CreateModule},
     {"DUCKER", Ducker::CreateModule},
-    {"AGC", nullptr},
+    {"AGC", Agc::CreateModule},
     {"STDMIXER", Mixer::CreateModule},
     {"LOOPBACK", Loopback::CreateGModule},
     {"RCMIXER", RCMixer::CreateModule},
