@@ -1,5 +1,10 @@
 // bench_probe: the parts of tools/bench that run inside one process.
 //
+//   bench_probe time FILE COMMAND [ARG ...]
+//       Runs COMMAND with its output sent to the null device and appends
+//       "MICROSECONDS PEAK-KB" to FILE: the wall time from the start to the
+//       end of the child alone, and its maximum resident set size. Exits
+//       with 1 when the command failed.
 //   bench_probe srec-copy IN OUT
 //       Reads the S-record file IN with the programmer's reader and writes
 //       its data records again with the programmer's writer, S3 records and
@@ -14,8 +19,12 @@
 //       prescribes, which the jobs here run without.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +45,35 @@
 #include "programmer/protocol/progress_job.h"
 #include "tools/devsim/device_simulator.h"
 
+extern char** environ;
+
 namespace {
+
+// ---------------------------------------------------------------- timing
+
+int TimeCommand(const char* out, char** argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    std::fprintf(stderr, "bench_probe: cannot start %s: %s\n", argv[0], std::strerror(error));
+    return 1;
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return 1;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::FILE* file = std::fopen(out, "a");
+  if (!file) return 1;
+  std::fprintf(file, "%lld %ld\n", static_cast<long long>(micros.count()), usage.ru_maxrss);
+  std::fclose(file);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
 
 // ---------------------------------------------------------------- S-records
 
@@ -95,8 +132,9 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 // A Qex package of `records` records of 64 KB each, and its payload size.
 std::string QexPackage(uint32_t records, uint32_t* payload) {
-  std::vector<uint8_t> out;
   constexpr uint32_t kRecord = 0x10000;
+  std::vector<uint8_t> out;
+  out.reserve(size_t{records} * (kRecord + 8) + 4);
   for (uint32_t r = 0; r < records; ++r) {
     AppendWord(&out, kRecord);
     AppendWord(&out, 0x60020000 + r * kRecord);
@@ -287,7 +325,8 @@ int Program(const std::string& kind, int rounds) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench_probe srec-copy IN OUT\n"
+               "usage: bench_probe time FILE COMMAND [ARG ...]\n"
+               "       bench_probe srec-copy IN OUT\n"
                "       bench_probe program qex|kv41 ROUNDS\n");
   return 2;
 }
@@ -295,6 +334,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "time") == 0) return TimeCommand(argv[2], argv + 3);
   if (argc == 4 && std::strcmp(argv[1], "srec-copy") == 0) return SrecCopy(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "program") == 0) {
     std::string kind = argv[2];
