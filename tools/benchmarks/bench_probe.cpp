@@ -41,6 +41,7 @@
 #include "platform/tcp_socket.h"
 #include "programmer/firmware/srecord.h"
 #include "programmer/protocol/command_programming.h"
+#include "programmer/protocol/device_test_support.h"
 #include "programmer/protocol/kv41_programming.h"
 #include "programmer/protocol/progress_job.h"
 #include "tools/devsim/device_simulator.h"
@@ -113,16 +114,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + seed) ^ (i >> 8));
-  return bytes;
-}
-
-void AppendWord(std::vector<uint8_t>* out, uint32_t word) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(word >> (8 * i)));
-}
-
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -133,41 +124,11 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 // A Qex package of `records` records of 64 KB each, and its payload size.
 std::string QexPackage(uint32_t records, uint32_t* payload) {
   constexpr uint32_t kRecord = 0x10000;
-  std::vector<uint8_t> out;
-  out.reserve(size_t{records} * (kRecord + 8) + 4);
-  for (uint32_t r = 0; r < records; ++r) {
-    AppendWord(&out, kRecord);
-    AppendWord(&out, 0x60020000 + r * kRecord);
-    std::vector<uint8_t> bytes = Pattern(kRecord, r);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  AppendWord(&out, 0);
+  std::vector<devicetest::PackageRecord> list;
+  for (uint32_t r = 0; r < records; ++r) list.push_back({0x60020000 + r * kRecord, devicetest::Pattern(kRecord, r)});
+  const std::vector<uint8_t> out = devicetest::Package(list);
   *payload = records * kRecord;
   return std::string(out.begin(), out.end());
-}
-
-// An S2 file of 32-byte records holding `size` bytes from `first`.
-std::string Kv41Image(uint32_t first, uint32_t size) {
-  const std::vector<uint8_t> data = Pattern(size, 6);
-  std::string file = "S0030000FC\r\n";
-  char text[16];
-  for (uint32_t at = 0; at < size; at += 32) {
-    uint32_t n = std::min<uint32_t>(32, size - at);
-    uint32_t address = first + at;
-    std::snprintf(text, sizeof text, "S2%02X%06X", n + 4, address);
-    file += text;
-    uint32_t sum = n + 4 + (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
-    for (uint32_t i = 0; i < n; ++i) {
-      std::snprintf(text, sizeof text, "%02X", data[at + i]);
-      file += text;
-      sum += data[at + i];
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", ~sum & 0xFF);
-    file += text;
-  }
-  uint32_t sum = 4 + (first >> 16) + ((first >> 8) & 0xFF) + (first & 0xFF);
-  std::snprintf(text, sizeof text, "S804%06X%02X\r\n", first, ~sum & 0xFF);
-  return file + text;
 }
 
 class QuietNotify : public ProgressNotify {
@@ -208,7 +169,7 @@ double PlainTransfer(uint32_t size) {
     ::close(peer);
   });
 
-  const std::vector<uint8_t> data = Pattern(0x10000, 9);
+  const std::vector<uint8_t> data = devicetest::Pattern(0x10000, 9);
   auto start = std::chrono::steady_clock::now();
   TcpSocket socket;
   bool ok = socket.Connect("127.0.0.1", ntohs(address.sin_port), 5000) == StreamStatus::kOk;
@@ -242,7 +203,7 @@ int Program(const std::string& kind, int rounds) {
   // The KV-41 unit's flash is 512 KB with the loader in its first 128 KB.
   constexpr uint32_t kKv41First = 0x20000;
   constexpr uint32_t kKv41Size = 0x80000 - kKv41First;
-  bool written = kv41 ? WriteFile(path, Kv41Image(kKv41First, kKv41Size))
+  bool written = kv41 ? WriteFile(path, devicetest::SRecordFile({{kKv41First, devicetest::Pattern(kKv41Size, 6)}}, kKv41First))
                       : WriteFile(path, QexPackage(64, &payload));
   if (kv41) payload = kKv41Size;
   if (!written) {
@@ -260,16 +221,10 @@ int Program(const std::string& kind, int rounds) {
   std::vector<double> jobRates, plainRates, ratios;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
-    devsim::SimulatedDevice device;
-    device.kind = kv41 ? devsim::DeviceKind::Mirel : devsim::DeviceKind::Qex;
-    device.address = Ipv4(127, 0, 0, 1);
-    device.servicePort = 0;
+    devsim::SimulatedDevice device =
+        devicetest::ServiceDevice(kv41 ? devsim::DeviceKind::Mirel : devsim::DeviceKind::Qex);
     if (kv41) device.flash.assign(0x80000, 0xFF);
-    devsim::SimulatorConfig config;
-    config.bindAddresses = {Ipv4(127, 0, 0, 1)};
-    config.discoveryPort = 0;
-    config.devices = {device};
-    devsim::DeviceSimulator simulator(config);
+    devsim::DeviceSimulator simulator(devicetest::LoopbackConfig({device}));
     if (!simulator.Start()) {
       std::fprintf(stderr, "bench_probe: the device simulator did not start\n");
       status = 1;
