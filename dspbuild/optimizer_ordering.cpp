@@ -56,11 +56,17 @@ struct ScheduleNode {
   ScheduleGroup* group = nullptr;
   int32_t weight = 0;
   int32_t level = -1;
+  // ScheduleCost depends only on the node's level and its group's
+  // unscheduled members: kept until either changes.
+  int32_t cost = 0;
+  int32_t costLevel = -1;
+  uint32_t costVersion = 0;
 };
 
 struct ScheduleGroup {
   int32_t number = 0;
   std::list<ScheduleNode*> unscheduled;  // in node order
+  uint32_t version = 1;                  // bumped whenever unscheduled changes
 };
 
 // D[x][y]: 0 when neither node reaches the other, +1/-1 when y is fed by x
@@ -254,6 +260,16 @@ class Scheduler {
     WriteLog(":%s", node->module->GetName());
     ready_.remove(node);
     node->group->unscheduled.remove(node);
+    ++node->group->version;
+  }
+
+  int32_t CachedScheduleCost(ScheduleNode& node) const {
+    if (node.costVersion != node.group->version || node.costLevel != node.level) {
+      node.cost = ScheduleCost(node);
+      node.costVersion = node.group->version;
+      node.costLevel = node.level;
+    }
+    return node.cost;
   }
 
   void Schedule() {
@@ -262,7 +278,7 @@ class Scheduler {
       ScheduleNode* chosen = nullptr;
       int32_t best = 0;
       for (ScheduleNode* node : ready_) {
-        int32_t cost = ScheduleCost(*node);
+        int32_t cost = CachedScheduleCost(*node);
         if (!chosen || cost < best) {
           chosen = node;
           best = cost;

@@ -1,5 +1,6 @@
 #include "tools/devsim/device_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -85,9 +86,13 @@ class CommandService : public StreamService {
       size_t start = in_.find(kStx);
       if (start == std::string::npos) {
         in_.clear();
+        scanned_ = 0;
         return true;
       }
-      in_.erase(0, start);
+      if (start > 0) {
+        in_.erase(0, start);
+        scanned_ = 0;
+      }
       if (in_.size() < 2) return true;
       size_t length = 0;  // of the whole command, 0 while incomplete
       switch (in_[1]) {
@@ -104,13 +109,19 @@ class CommandService : public StreamService {
           length = 7;
           break;
         default: {
-          size_t end = in_.find(kEtx);
-          if (end == std::string::npos) return true;
+          // A staging frame arrives in many reads: look for its end only
+          // in what came since the last look.
+          size_t end = in_.find(kEtx, std::max<size_t>(scanned_, 1));
+          if (end == std::string::npos) {
+            scanned_ = in_.size();
+            return true;
+          }
           length = end + 1;
         }
       }
       std::string command = in_.substr(0, length);
       in_.erase(0, length);
+      scanned_ = 0;
       switch (Count(runtime_)) {
         case Take::kDrop:
           return false;
@@ -303,6 +314,7 @@ class CommandService : public StreamService {
 
   DeviceRuntime& runtime_;
   std::string in_;
+  size_t scanned_ = 0;  // bytes of in_ known to hold no frame end
 };
 
 // KV-41 units on their loader port.

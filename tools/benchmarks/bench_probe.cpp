@@ -1,0 +1,301 @@
+// bench_probe: the parts of tools/bench that run inside one process.
+//
+//   bench_probe time FILE COMMAND [ARG ...]
+//       Runs COMMAND with its output sent to the null device and appends
+//       "MICROSECONDS PEAK-KB" to FILE: the wall time from the start to the
+//       end of the child alone, and its maximum resident set size. Exits
+//       with 1 when the command failed.
+//   bench_probe srec-copy IN OUT
+//       Reads the S-record file IN with the programmer's reader and writes
+//       its data records again with the programmer's writer, S3 records and
+//       an S7 end record, one per line.
+//   bench_probe program qex|kv41 ROUNDS
+//       Programs a package (Qex: 4 MB in records of 64 KB; KV-41: an image
+//       that fills the unit's flash above the boot blocks) into the device
+//       simulator on 127.0.0.1, and right after each job sends the same
+//       number of bytes over a plain loopback TCP connection. Prints one
+//       line of key=value pairs: the medians of both throughputs and of
+//       their ratio round by round, and the pauses the protocol itself
+//       prescribes, which the jobs here run without.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ipv4.h"
+#include "platform/tcp_socket.h"
+#include "programmer/firmware/srecord.h"
+#include "programmer/protocol/command_programming.h"
+#include "programmer/protocol/device_test_support.h"
+#include "programmer/protocol/kv41_programming.h"
+#include "programmer/protocol/progress_job.h"
+#include "tools/devsim/device_simulator.h"
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------- timing
+
+int TimeCommand(const char* out, char** argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    std::fprintf(stderr, "bench_probe: cannot start %s: %s\n", argv[0], std::strerror(error));
+    return 1;
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return 1;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::FILE* file = std::fopen(out, "a");
+  if (!file) return 1;
+  std::fprintf(file, "%lld %ld\n", static_cast<long long>(micros.count()), usage.ru_maxrss);
+  std::fclose(file);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- S-records
+
+int SrecCopy(const char* in, const char* out) {
+  CMotorolaHex reader;
+  if (!reader.Open(in)) {
+    std::fprintf(stderr, "bench_probe: cannot open %s\n", in);
+    return 1;
+  }
+  std::FILE* file = std::fopen(out, "wb");
+  if (!file) {
+    std::fprintf(stderr, "bench_probe: cannot create %s\n", out);
+    return 1;
+  }
+  static char buffer[1 << 16];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+  CMotHexLine line;
+  uint32_t records = 0;
+  while (reader.ReadNextLine(&line)) {
+    std::string text = line.Format();
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), file);
+    ++records;
+  }
+  std::fputs("S70500000000FA\n", file);
+  bool written = std::fclose(file) == 0;
+  if (!written || records == 0) {
+    std::fprintf(stderr, "bench_probe: %s gave %u records\n", in, records);
+    return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- programming
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+// A Qex package of `records` records of 64 KB each, and its payload size.
+std::string QexPackage(uint32_t records, uint32_t* payload) {
+  constexpr uint32_t kRecord = 0x10000;
+  std::vector<devicetest::PackageRecord> list;
+  for (uint32_t r = 0; r < records; ++r) list.push_back({0x60020000 + r * kRecord, devicetest::Pattern(kRecord, r)});
+  const std::vector<uint8_t> out = devicetest::Package(list);
+  *payload = records * kRecord;
+  return std::string(out.begin(), out.end());
+}
+
+class QuietNotify : public ProgressNotify {
+ public:
+  void SetText(const std::string&) override {}
+  void SetPos(uint32_t) override {}
+  void SetRange(uint32_t) override {}
+};
+
+// Sends `size` bytes to a listener on 127.0.0.1 that reads them all and
+// answers one byte; the seconds from the connect to that answer, or a
+// negative figure when the transfer failed.
+double PlainTransfer(uint32_t size) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  std::thread receiver([listener, size] {
+    int peer = ::accept(listener, nullptr, nullptr);
+    if (peer < 0) return;
+    std::vector<uint8_t> buffer(0x10000);
+    uint32_t got = 0;
+    while (got < size) {
+      ssize_t n = ::recv(peer, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      got += static_cast<uint32_t>(n);
+    }
+    uint8_t done = 1;
+    (void)!::send(peer, &done, 1, MSG_NOSIGNAL);
+    ::close(peer);
+  });
+
+  const std::vector<uint8_t> data = devicetest::Pattern(0x10000, 9);
+  auto start = std::chrono::steady_clock::now();
+  TcpSocket socket;
+  bool ok = socket.Connect("127.0.0.1", ntohs(address.sin_port), 5000) == StreamStatus::kOk;
+  for (uint32_t sent = 0; ok && sent < size; sent += 0x10000) {
+    uint32_t n = std::min<uint32_t>(0x10000, size - sent);
+    ok = socket.Send({data.data(), n}, 30000) == StreamStatus::kOk;
+  }
+  uint8_t answer = 0;
+  size_t received = 0;
+  ok = ok && socket.Receive({&answer, 1}, 30000, &received) == StreamStatus::kOk && received == 1;
+  double seconds = Seconds(start);
+  socket.Shutdown();
+  receiver.join();
+  ::close(listener);
+  return ok ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int Program(const std::string& kind, int rounds) {
+  char pattern[] = "/tmp/bench_probe-XXXXXX";
+  if (!::mkdtemp(pattern)) return 1;
+  const std::string dir = pattern;
+  const bool kv41 = kind == "kv41";
+  uint32_t payload = 0;
+  std::string path = dir + (kv41 ? "/image.mot" : "/package.frm");
+  // The KV-41 unit's flash is 512 KB with the loader in its first 128 KB.
+  constexpr uint32_t kKv41First = 0x20000;
+  constexpr uint32_t kKv41Size = 0x80000 - kKv41First;
+  bool written = kv41 ? WriteFile(path, devicetest::SRecordFile({{kKv41First, devicetest::Pattern(kKv41Size, 6)}}, kKv41First))
+                      : WriteFile(path, QexPackage(64, &payload));
+  if (kv41) payload = kKv41Size;
+  if (!written) {
+    std::fprintf(stderr, "bench_probe: cannot write %s\n", path.c_str());
+    return 1;
+  }
+
+  // The protocol's own pauses, as a job has them; the jobs here run without
+  // them, so the figures show the transfer alone.
+  const ProtocolTimings prescribed;
+  uint32_t waitsMs = kv41 ? static_cast<uint32_t>(prescribed.enterLoaderPauseMs + prescribed.reconnectPauseMs +
+                                                  prescribed.loaderSettleMs)
+                          : 0;
+
+  std::vector<double> jobRates, plainRates, ratios;
+  int status = 0;
+  for (int round = 0; round < rounds && status == 0; ++round) {
+    devsim::SimulatedDevice device =
+        devicetest::ServiceDevice(kv41 ? devsim::DeviceKind::Mirel : devsim::DeviceKind::Qex);
+    if (kv41) device.flash.assign(0x80000, 0xFF);
+    devsim::DeviceSimulator simulator(devicetest::LoopbackConfig({device}));
+    if (!simulator.Start()) {
+      std::fprintf(stderr, "bench_probe: the device simulator did not start\n");
+      status = 1;
+      break;
+    }
+    DeviceAccess access;
+    access.sockets = TcpSocketFactory();
+    access.messages = [](const std::string& text) { std::fprintf(stderr, "bench_probe: %s\n", text.c_str()); };
+    access.timings.enterLoaderPauseMs = 0;
+    access.timings.reconnectPauseMs = 0;
+    access.timings.loaderSettleMs = 0;
+    access.timings.attachedUnitPauseMs = 0;
+    access.timings.afterRebootMs = 0;
+    access.commandPort = simulator.servicePort(0);
+    access.loaderPort = simulator.servicePort(0);
+    JobRecord job;
+    QuietNotify notify;
+    auto start = std::chrono::steady_clock::now();
+    int32_t result;
+    if (kv41) {
+      FillKv41Job(access, "127.0.0.1", path, &job);
+      result = ProgramKv41Unit(access, job, notify);
+    } else {
+      FillCommandJob(access, "127.0.0.1", path, &job);
+      result = ProgramCommandDevice(kQexCommandFamily, access, job, notify);
+    }
+    double jobSeconds = Seconds(start);
+    simulator.Stop();
+    if (result != kJobSucceeded) {
+      std::fprintf(stderr, "bench_probe: the %s job failed: %s\n", kind.c_str(), job.failure.c_str());
+      status = 1;
+      break;
+    }
+    double plainSeconds = PlainTransfer(payload);
+    if (plainSeconds <= 0) {
+      std::fprintf(stderr, "bench_probe: the plain transfer failed\n");
+      status = 1;
+      break;
+    }
+    jobRates.push_back(payload / jobSeconds / 1e6);
+    plainRates.push_back(payload / plainSeconds / 1e6);
+    ratios.push_back(plainSeconds / jobSeconds);
+  }
+  std::string command = "rm -rf '" + dir + "'";
+  (void)!std::system(command.c_str());
+  if (status != 0) return status;
+  std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f waits_ms=%u\n",
+              payload, rounds, Median(jobRates), Median(plainRates), Median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+              waitsMs);
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_probe time FILE COMMAND [ARG ...]\n"
+               "       bench_probe srec-copy IN OUT\n"
+               "       bench_probe program qex|kv41 ROUNDS\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "time") == 0) return TimeCommand(argv[2], argv + 3);
+  if (argc == 4 && std::strcmp(argv[1], "srec-copy") == 0) return SrecCopy(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "program") == 0) {
+    std::string kind = argv[2];
+    int rounds = std::atoi(argv[3]);
+    if ((kind != "qex" && kind != "kv41") || rounds < 1 || rounds > 100) return Usage();
+    return Program(kind, rounds);
+  }
+  return Usage();
+}
