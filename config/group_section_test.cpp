@@ -12,6 +12,7 @@
 #include "config/qex_configuration.h"
 #include "control/action.h"
 #include "control/action_macro.h"
+#include "control/group_collection.h"
 #include "control/grouping_set.h"
 #include "dspbuild/module_interfaces.h"
 #include "params/user_accessible_parameter.h"
@@ -283,8 +284,10 @@ TEST(GroupingObjects, NullSetAndSelectGroupAction) {
 
   Ref<IGroupPreparation> preparation;
   ASSERT_TRUE(CreateGroupPreparation(&preparation));
-  Ref<IUnknown> collection;
-  EXPECT_FALSE(preparation->CreateCollection(false, nullptr, &collection));
+  Ref<IGroupCollection> collection;
+  ASSERT_TRUE(preparation->CreateCollection(false, nullptr, &collection));
+  Ref<IUserAccessibleParameter> item;
+  EXPECT_FALSE(collection->GetGroupItem("GROUP1", 0, 0, &item));
 }
 
 }  // namespace
