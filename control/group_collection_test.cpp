@@ -467,26 +467,79 @@ TEST(SelectorGroup, MasterIndexIsOneAboveTheFollowers) {
   EXPECT_EQ(scheme.Text(), "GROUP{GROUP9>3=3};");
 }
 
+struct Target : RCObjectRootEx<RCObjectSingleThreadModel>, IGroupRoutingProtocolProcessor {
+  bool Reserved(int32_t) override { return false; }
+  bool ReservedRouting(int32_t) override { return false; }
+  bool RouteGroupValue(int32_t number, int32_t master, const char* text, int32_t length) override {
+    routed.push_back(std::to_string(number) + ">" + std::to_string(master) + "=" + std::string(text, length));
+    return accept;
+  }
+  std::vector<std::string> routed;
+  bool accept = true;
+};
+
 TEST(GroupValueRouter, FirstRealTargetStays) {
-  struct Target : RCObjectRootEx<RCObjectSingleThreadModel>, IGroupRoutingProtocolProcessor {
-    bool Reserved(int32_t) override { return false; }
-    bool ReservedRouting(int32_t) override { return false; }
-    bool RouteGroupValue(int32_t number, int32_t master, const char* text, int32_t length) override {
-      routed.push_back(std::to_string(number) + ">" + std::to_string(master) + "=" + std::string(text, length));
-      return accept;
-    }
-    std::vector<std::string> routed;
-    bool accept = true;
-  };
   RCObject2WithoutDeleting<Target> first, second;
   Ref<IGroupValueRouter> router;
   ASSERT_TRUE(CreateGroupValueRouter(&router));
   EXPECT_FALSE(router->Route(1, 0, "x", 1));  // the null processor refuses
+  EXPECT_FALSE(GetNullGroupRoutingProtocolProcessor()->RouteGroupValue(1, 0, "x", 1));
   EXPECT_TRUE(router->SetTarget(&first));
   EXPECT_FALSE(router->SetTarget(&second));
   EXPECT_TRUE(router->Route(1, 0, "x", 1));
   EXPECT_EQ(first.routed.size(), 1u);
   EXPECT_TRUE(second.routed.empty());
+}
+
+// Runs one pass of a list whose entries update.
+struct RunPass : IMethod<IUpdateListEntry> {
+  int32_t Call(IUpdateListEntry* entry) override {
+    bool result = false;
+    entry->Execute(&result);
+    return kHandled;
+  }
+};
+
+TEST(SynchronousGroup, PendingMastersAreRoutedUntilOneIsRefused) {
+  struct Case {
+    bool withRouter;
+    bool accept;
+    size_t routed;      // values the target saw in the first pass
+    size_t routedNext;  // and in a second pass after it accepts
+  };
+  const Case cases[] = {{true, true, 1, 2}, {true, false, 1, 2}, {false, true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.withRouter) + std::to_string(c.accept));
+    Ref<ILinkListBuildCtrl> ctrl;
+    Ref<ILinkList<IUpdateListEntry>> pps;
+    ASSERT_TRUE(CreateUpdateList<PPSUpdateList>(true, &ctrl, &pps));
+    RCObject2WithoutDeleting<Target> target;
+    target.accept = c.accept;
+    Ref<IGroupValueRouter> router;
+    ASSERT_TRUE(CreateGroupValueRouter(&router));
+    ASSERT_TRUE(router->SetTarget(&target));
+    Ref<IUAP_List> a, b;
+    ASSERT_TRUE(CreateUapList(0, 0, 10, 0, &a));
+    ASSERT_TRUE(CreateUapList(0, 0, 10, 0, &b));
+    SyncGroup g = MakeSync(7, {{U(a.get())}, {U(b.get())}}, c.withRouter ? router.get() : nullptr);
+    ASSERT_TRUE(g.collection);
+    Ref<IUserAccessibleParameter> master;
+    ASSERT_TRUE(g.collection->GetGroupItem("GROUP5", 0, 0, &master));
+    static_cast<IUAP_List*>(master.get())->SetIndex(4, 2, false);
+    EXPECT_EQ(b->GetIndex(0), 4);
+    RunPass pass;
+    pps->Dispatch(&pass);
+    EXPECT_EQ(target.routed.size(), c.routed);
+    if (!target.routed.empty()) {
+      EXPECT_EQ(target.routed[0], "5>0=4");
+    }
+    // The next change queues the pass again, refused or not.
+    target.accept = true;
+    static_cast<IUAP_List*>(master.get())->SetIndex(5, 2, false);
+    pps->Dispatch(&pass);
+    EXPECT_EQ(target.routed.size(), c.routedNext);
+    pps->Clear();
+  }
 }
 
 }  // namespace
