@@ -761,7 +761,12 @@ class GroupNameBase : public RCObjectRootEx<ST>,
   bool Activate(IPreset* preset) override { return static_cast<IGroupName*>(this)->SetCurrentPreset(preset); }
   bool IsCurrent(IPreset* preset) override { return current_ && current_.get() == preset; }
 
-  void FinalRelease(IGroupName*) override { entries_.clear(); }
+  // Entries may outlive the name through their statements' actions; with no
+  // current preset they stay inactive.
+  void FinalRelease(IGroupName*) override {
+    current_.Reset();
+    entries_.clear();
+  }
 
  protected:
   virtual ~GroupNameBase() = default;
