@@ -92,6 +92,13 @@ class GroupMemberBase : public RCObjectRootEx<ST>,
     pendingText_[kind] = false;
     return kind;
   }
+  // The due rendering kind with the group's name text of that kind; -1 when
+  // nothing is due or the name does not fit.
+  int32_t TakeDueName(IRenderingScheme* scheme, IName2* name, char (&text)[kGroupNameBufferSize], int32_t* length) {
+    int32_t kind = TakePendingKind(scheme);
+    if (kind < 0 || !GetGroupNameText(name, static_cast<uint32_t>(kind), text, length)) return -1;
+    return kind;
+  }
 
   Ref<IGroupCheckActive1> owner_;
   bool busy_ = false;
@@ -184,10 +191,10 @@ class GroupMemberForGainLevel : public GroupMember<IUAP_Analog> {
   }
 
   bool WriteFeedback(IRenderingScheme* scheme) override {
-    int32_t kind = TakePendingKind(scheme);
     char name[kGroupNameBufferSize];
     int32_t length = 0;
-    if (kind < 0 || !GetGroupNameText(name_.get(), static_cast<uint32_t>(kind), name, &length)) return true;
+    int32_t kind = TakeDueName(scheme, name_.get(), name, &length);
+    if (kind < 0) return true;
     double value = master_->GetValue(kValueAsSet);
     if (kind == kRenderControlPanel) {
       WriteGroupText(scheme, length, 21, "GROUP{%s>1=%f};", name, value);
@@ -228,10 +235,10 @@ class GroupMemberForGainMute : public GroupMember<IUAP_OnOff> {
   bool OnChanged(int32_t, int32_t) override { return true; }
 
   bool WriteFeedback(IRenderingScheme* scheme) override {
-    int32_t kind = TakePendingKind(scheme);
     char name[kGroupNameBufferSize];
     int32_t length = 0;
-    if (kind < 0 || !GetGroupNameText(name_.get(), static_cast<uint32_t>(kind), name, &length)) return true;
+    int32_t kind = TakeDueName(scheme, name_.get(), name, &length);
+    if (kind < 0) return true;
     char state = master_->GetValue(kCommitted) ? 'O' : 'F';
     if (kind == kRenderControlPanel) {
       WriteGroupText(scheme, length, 14, "GROUP{%s>2=%c};", name, state);
