@@ -12,8 +12,10 @@
 #include "config/qex_configuration.h"
 #include "control/action.h"
 #include "control/action_macro.h"
+#include "control/group_collection.h"
 #include "control/grouping_set.h"
 #include "dspbuild/module_interfaces.h"
+#include "params/default_preset.h"
 #include "params/user_accessible_parameter.h"
 
 namespace {
@@ -266,6 +268,62 @@ TEST(GroupSection, SelectedChannelsAreTheMembers) {
   }
 }
 
+// The level parameter of every channel of a loaded gain group.
+std::vector<IUAP_Analog*> ChannelLevels(IGroupingInfoSet* set) {
+  std::vector<IUAP_Analog*> levels;
+  Ref<IEnumGroupingInfos> members;
+  EXPECT_TRUE(set->EnumMembers(&members));
+  for (Ref<IGroupingInfo> info; members->Next(1, &info, nullptr) == S_OK;) {
+    IUserAccessibleParameter* first = FirstParameter(info.get());
+    EXPECT_NE(first, nullptr);
+    if (first && first->GetKind() == kUapKindAnalog) levels.push_back(static_cast<IUAP_Analog*>(first));
+  }
+  return levels;
+}
+
+TEST(GroupCollection, TheLevelMasterMovesTheChannelsOfALoadedGroup) {
+  Loaded r = Load("GROUP1 GAIN {M1}, {-60, 12};");
+  ASSERT_TRUE(r.ok) << r.log;
+  std::vector<IUAP_Analog*> levels = ChannelLevels(r.Set("GROUP1"));
+  ASSERT_EQ(levels.size(), 8u);
+  levels[1]->SetValue(-6.0f, nullptr, 2, false);
+
+  Ref<IGroupCollection> collection;
+  ASSERT_TRUE(r.Config()->GetGroupPreparation()->CreateCollection(false, nullptr, &collection));
+  Ref<IPreset> preset;
+  ASSERT_TRUE(GetDefaultPreset(&preset));
+  ASSERT_TRUE(collection->SetCurrentPreset(preset.get()));
+  Ref<IUserAccessibleParameter> master;
+  ASSERT_TRUE(collection->FindGroupItem("GROUP1", 0, "LEVEL", &master));
+  static_cast<IUAP_Analog*>(master.get())->SetValue(-3.0f, nullptr, 2, false);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(levels[i]->GetValue(2), i == 1 ? -9.0f : -3.0f);
+  }
+
+  // An invocation performs the action its item makes of the value text.
+  IGroupInvoke* invoke = r.Config();
+  EXPECT_FALSE(invoke->InvokeGroup(1, 0, "-5")) << "no collection yet";
+  r.Config()->SetGroupCollection(collection.get());
+  EXPECT_TRUE(invoke->InvokeGroup(1, 0, "-5"));
+  EXPECT_TRUE(invoke->InvokeGroup(1, 1, "ON"));
+  EXPECT_FALSE(invoke->InvokeGroup(2, 0, "-5"));
+  EXPECT_FALSE(invoke->InvokeGroup(1, 7, "-5"));
+  r.Config()->SetGroupCollection(nullptr);
+}
+
+TEST(GroupCollection, InvocationFindsTheGroupWordOnlyByItsPlainNumber) {
+  Loaded r = Load("GROUP07 GAIN {M1}, {-60, 12};");
+  ASSERT_TRUE(r.ok) << r.log;
+  Ref<IGroupCollection> collection;
+  ASSERT_TRUE(r.Config()->GetGroupPreparation()->CreateCollection(false, nullptr, &collection));
+  r.Config()->SetGroupCollection(collection.get());
+  Ref<IUserAccessibleParameter> master;
+  EXPECT_TRUE(collection->GetGroupItem("GROUP07", 0, 0, &master));
+  EXPECT_FALSE(static_cast<IGroupInvoke*>(r.Config())->InvokeGroup(7, 0, "-5"));
+  r.Config()->SetGroupCollection(nullptr);
+}
+
 TEST(GroupingObjects, NullSetAndSelectGroupAction) {
   IGroupingInfoSet* dummy = GetDummyGroupingInfoSet();
   EXPECT_EQ(dummy->GetGroupNumber(), 0);
@@ -283,8 +341,10 @@ TEST(GroupingObjects, NullSetAndSelectGroupAction) {
 
   Ref<IGroupPreparation> preparation;
   ASSERT_TRUE(CreateGroupPreparation(&preparation));
-  Ref<IUnknown> collection;
-  EXPECT_FALSE(preparation->CreateCollection(false, nullptr, &collection));
+  Ref<IGroupCollection> collection;
+  ASSERT_TRUE(preparation->CreateCollection(false, nullptr, &collection));
+  Ref<IUserAccessibleParameter> item;
+  EXPECT_FALSE(collection->GetGroupItem("GROUP1", 0, 0, &item));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "config/qex_configuration.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "config/format_param_update.h"
 #include "config/message_buffer.h"
 #include "control/action_interfaces.h"
+#include "control/group_collection.h"
 #include "control/grouping_set.h"
 #include "io/io_card.h"
 #include "control/message_formatter.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr uint32_t kAudioSlotCount = 8;
 constexpr uint32_t kSlotCount = 10;
+// The origin code of a control value made by a group invocation.
+constexpr int32_t kGroupInvokeOrigin = 3;
 
 uint32_t CardUnit(uint32_t id) { return id >> 24; }
 uint32_t CardSlot(uint32_t id) { return (id >> 16) & 0xFFu; }
@@ -516,9 +520,20 @@ bool QexConfiguration::GetGlobalChannelMapper(Ref<IGlobalChannelMapper>* out) {
   return true;
 }
 
-bool QexConfiguration::InvokeGroup(uint32_t, int32_t, const char*) {
-  // The calculator never fills the group collection.
-  return false;
+void QexConfiguration::SetGroupCollection(IGroupCollection* collection) { m_groupCollection = collection; }
+
+bool QexConfiguration::InvokeGroup(uint32_t group, int32_t item, const char* value) {
+  if (!m_groupCollection) return false;
+  char word[16];
+  std::snprintf(word, sizeof(word), "GROUP%u", static_cast<unsigned>(group));
+  Ref<IUserAccessibleParameter> uap;
+  Ref<IAction> action;
+  Ref<IPUIValue> control;
+  if (!m_groupCollection->GetGroupItem(word, 0, item, &uap) || !uap->CreateAction(value, nullptr, &action) ||
+      !action || !CreatePUIValue(1, 0, nullptr, kGroupInvokeOrigin, &control)) {
+    return false;
+  }
+  return action->Perform(control.get(), 0);
 }
 
 // --- helpers ------------------------------------------------------------------

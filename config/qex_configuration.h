@@ -23,6 +23,7 @@
 #include "control/action_interfaces.h"
 
 struct IActionMacroSetup;
+struct IGroupCollection;
 struct IGroupPreparation;
 struct IOptimizer;
 struct IArrayEQParamSet;
@@ -70,6 +71,9 @@ class QexConfiguration
   // What the GROUP step prepared and the macro it put the group actions in.
   IGroupPreparation* GetGroupPreparation() { return m_groupPreparation.get(); }
   IActionMacroSetup* GetDefaultPresetMacro() { return m_defaultPresetMacro.get(); }
+  // The collection a host built from the preparation; group invocations
+  // look their items up in it.
+  void SetGroupCollection(IGroupCollection* collection);
   void FinalRelease(IQexConfigSetup* face) override;
 
   // IQexConfiguration
@@ -221,7 +225,7 @@ class QexConfiguration
   std::map<std::string, Ref<IGUIModule>> m_modulesByLabel;
   std::map<std::string, Ref<IQuantizedModule>> m_quantizedModules;
   Ref<IGroupPreparation> m_groupPreparation;
-  Ref<IUnknown> m_groupCollection;
+  Ref<IGroupCollection> m_groupCollection;
   Ref<IUnknown> m_nameResolver;
   Ref<IUnknown> m_groupRegistry;
   std::map<std::string, Ref<IUnknown>> m_mirelByName;

@@ -5,6 +5,7 @@
 
 #include "config/keyword_match.h"
 #include "config/keyword_readers.h"
+#include "control/group_collection.h"
 
 namespace {
 
@@ -99,7 +100,10 @@ class GroupPreparation : public RCObjectRootEx<RCObjectSingleThreadModel>, publi
     group.sets.emplace_back(Ref<IPreset>(preset), Ref<IGroupingInfoSet>(set));
     return true;
   }
-  bool CreateCollection(bool, IUnknown*, Ref<IUnknown>*) override { return false; }
+  bool CreateCollection(bool collectionFlag, IGroupValueRouter* valueRouter,
+                        Ref<IGroupCollection>* out) override {
+    return CreateGroupCollection(collectionFlag, valueRouter, groups_, out);
+  }
 
   const PreparedGroup* Find(const char* groupWord) const {
     auto it = groups_.find(groupWord);

@@ -29,6 +29,9 @@ enum GroupMode : int32_t { kGroupModeNone = 0, kGroupModeGain = 1, kGroupModeMut
 // Kinds named by the statement's kind word; 0 leaves it to the first member.
 enum GroupKind : int32_t { kGroupKindAny = 0, kGroupKindGain = 4, kGroupKindSelector = 14 };
 
+struct IGroupCollection;
+struct IGroupValueRouter;
+
 struct IActionForGroupBuilder : IUnknown {
   virtual bool GetAction(Ref<IAction>* out) = 0;
   // Replaces the previous target.
@@ -102,8 +105,10 @@ struct IGroupPreparation : IUnknown {
   // False when the group word already has a set for this preset.
   virtual bool AddGroup(const char* groupWord, const char* displayName, IPreset* preset,
                         IGroupingInfoSet* set) = 0;
-  // The group collection is not part of this build: always false.
-  virtual bool CreateCollection(bool collectionFlag, IUnknown* valueRouter, Ref<IUnknown>* out) = 0;
+  // The groups' names, masters and entries over every prepared set; false
+  // when one group cannot be built. valueRouter may be null.
+  virtual bool CreateCollection(bool collectionFlag, IGroupValueRouter* valueRouter,
+                                Ref<IGroupCollection>* out) = 0;
 };
 
 // One prepared group. Presets keep the order they were added in, so the
