@@ -367,6 +367,25 @@ TEST_F(FormatterFixture, ProductionBuildKeepsTheDialogOpen) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(FormatterFixture, BuildMotWritesThePartsReadAgain) {
+  const std::string boot = MakeFile("boot.mot", MotFile(0x1000, 0x10, 4));
+  {
+    auto dialog = Open(FormatterLayout::kBootImage);
+    Drop(*dialog, 1031, boot);
+    dialog->reject();
+  }
+  // Reopened, the boot part has no image until the command reads it.
+  auto dialog = Open(FormatterLayout::kBootImage);
+  dialog->OnBuildMot();
+  const std::string text = ReadFileText(dir_.File("MPU_.mot"));
+  // Header, the image (8 + 16 + 8 bytes) as two S3 records at 0, end record.
+  EXPECT_EQ(text.rfind("S00A00007165782E6D6F7429\r\nS31500000000", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nS31500000010"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 12), "S9030400F8\r\n");
+  EXPECT_TRUE(messages_.empty());
+  dialog->reject();
+}
+
 TEST_F(FormatterFixture, BrowsePutsTheChosenPathInTheOutputName) {
   FormatterOptions options = Options();
   options.chooseOutputFile = [](std::string* path) {
