@@ -330,6 +330,12 @@ void CDlgFormatter::Tell(const std::string& text) {
   ShowMessageBox(this, text);
 }
 
+std::filesystem::path CDlgFormatter::WorkFolder() const {
+  if (!options_.workFolder.empty()) return options_.workFolder;
+  std::error_code ec;
+  return std::filesystem::current_path(ec);
+}
+
 void CDlgFormatter::OnBrowse() {
   std::string path;
   const bool chosen = options_.chooseOutputFile ? options_.chooseOutputFile(&path)
@@ -378,9 +384,7 @@ void CDlgFormatter::OnBuildFile() {
       return options_.chooseBootFile ? options_.chooseBootFile(path)
                                      : AskForFile(this, QFileDialog::AcceptOpen, "mot", path);
     };
-    const std::filesystem::path folder = options_.workFolder.empty() ? std::filesystem::current_path()
-                                                                     : options_.workFolder;
-    WriteProductionFile(parts, folder, sink, choose);
+    WriteProductionFile(parts, WorkFolder(), sink, choose);
     return;
   }
   const std::string binMpu = static_cast<QLineEdit*>(controls_.at(1022))->text().toStdString();
@@ -393,7 +397,5 @@ void CDlgFormatter::OnBuildFile() {
 
 void CDlgFormatter::OnBuildMot() {
   if (!ReloadEmptyParts()) return;
-  const std::filesystem::path folder = options_.workFolder.empty() ? std::filesystem::current_path()
-                                                                   : options_.workFolder;
-  WritePartsMotFile(LayoutParts(), folder, [this](const std::string& text) { Tell(text); });
+  WritePartsMotFile(LayoutParts(), WorkFolder(), [this](const std::string& text) { Tell(text); });
 }

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QWidget>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -106,6 +105,7 @@ class CDlgFormatter : public QDialog {
   std::vector<const DataBlock*> LayoutParts() const;
   DataBlock* PartOf(int zoneId) const;
   void Tell(const std::string& text);
+  std::filesystem::path WorkFolder() const;
 
   FormatterOptions options_;
   bool sh2a_ = false;
