@@ -61,6 +61,7 @@ CPennockDlg::CPennockDlg(PennockDlgOptions options, QWidget* parent)
   buttons->addWidget(update_);
   layout->addLayout(buttons);
 
+  connect(formatter_, &QPushButton::clicked, this, [this] { RunFormatter(); });
   connect(scan_, &QPushButton::clicked, this, [this] { StartScan(); });
   connect(update_, &QPushButton::clicked, this, [this] { RunUpdate(); });
 
@@ -105,6 +106,19 @@ void CPennockDlg::done(int result) {
 void CPennockDlg::ShowAbout() {
   CAboutDlg about(this);
   about.exec();
+}
+
+void CPennockDlg::RunFormatter() {
+  FormatterOptions formatterOptions = options_.formatter;
+  if (!formatterOptions.messages) formatterOptions.messages = options_.messages;
+  {
+    CDlgFormatter formatter(std::move(formatterOptions), this);
+    formatter.SetSh2aLayout(options_.formatterLayout);
+    formatter.SetBootImageLayout(options_.formatterBinary);
+    formatter.exec();
+  }
+  if (options_.reloadCollections) options_.reloadCollections();
+  StartScan();
 }
 
 void CPennockDlg::BringForward() {
@@ -183,6 +197,8 @@ void RunPennockDlg(CPennockApp& app) {
   options.formatterBinary = line.m_bFormatterBinary;
   options.manualEntry = line.m_bManualEntry;
   options.collections = [&app](DeviceFamily family) { return app.collection(family); };
+  options.reloadCollections = [&app] { app.ReloadFirmwareCollections(); };
+  options.formatter.profilePath = app.profile().path();
   options.instanceLock = app.instanceLock();
   CPennockDlg dialog(options);
   dialog.exec();

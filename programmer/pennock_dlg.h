@@ -11,6 +11,7 @@
 #include "platform/activation_listener.h"
 #include "platform/local_interfaces.h"
 #include "programmer/device_rows.h"
+#include "programmer/formatter_dlg.h"
 #include "programmer/update_run.h"
 #include "programmer/firmware/srecord.h"
 #include "programmer/protocol/discovery_protocol.h"
@@ -26,8 +27,12 @@ struct PennockDlgOptions {
   bool showFormatter = false;
   bool formatterBinary = false;
   bool manualEntry = false;
-  // The application's firmware catalogs.
+  // The application's firmware catalogs, and how they are built again once
+  // the Formatter has written a package.
   FirmwareCollections collections;
+  std::function<void()> reloadCollections;
+  // The Formatter's settings and file dialogs.
+  FormatterOptions formatter;
   // What the scan sweeps and where the devices listen.
   InterfaceLister lister = ListLocalInterfaces;
   uint16_t discoveryPort = DiscoveryPort;
@@ -50,6 +55,9 @@ class CPennockDlg : public QDialog, private IDeviceRowsHost, private IUpdateRunH
   // until a device answers.
   void StartScan();
   void ShowAbout();
+  // "&Formatter": the Formatter in the command line's layout, then the
+  // catalogs again and a new scan, so that a package just built is offered.
+  void RunFormatter();
   // A later copy of the program asked for this window.
   void BringForward();
   // "&Update": programs every checked row, each in its progress dialog.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ class FirmwareFolder {
   FirmwareCollections collections() {
     return [this](DeviceFamily family) { return app_.collection(family); };
   }
+  // The catalogs built again, as after the Formatter.
+  std::function<void()> reloader() {
+    return [this] { app_.ReloadFirmwareCollections(); };
+  }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  const std::string& profilePath() const { return app_.profile().path(); }
 
  private:
   TempDir dir_;
