@@ -17,6 +17,8 @@
 #include "modules/processing/router/router.h"
 #include "modules/processing/selector/selector.h"
 #include "modules/processing/siggen/siggen.h"
+#include "modules/processing/speakereq/speakereq.h"
+#include "modules/processing/spproc/spproc.h"
 #include "modules/processing/rcmixer/rcmixer.h"
 #include "modules/processing/tonecontrol/tonecontrol.h"
 
@@ -52,7 +54,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"DELAY", Delay::CreateModule},
     {"ROUTER", Router::CreateModule},
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
-    {"SPEAKEREQ", nullptr},
+    {"SPEAKEREQ", SpeakerEQ::CreateModule},
     {"TONECTLEQ\nTONECTRLEQ", ToneControlEQ::CreateModule},
     {"COMPRESSOR", Compressor::CreateModule},
     {"METER", nullptr},
@@ -65,7 +67,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", ArrayEQ::CreateModule},
     {"PkRMS", nullptr},
-    {"SPPROC", nullptr},
+    {"SPPROC", SpeakerEQ2::CreateModule},
 };
 
 namespace {
