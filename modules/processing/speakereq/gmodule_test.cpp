@@ -38,7 +38,13 @@ using PresetSetup = RCObject2WithoutDeleting<PresetSetupBody>;
 // One preset statement of the section: {layout, name}, {words}, the words
 // counting up from first so that every part of a block is told apart.
 std::string Preset(int32_t layout, const char* name, int32_t words, uint32_t first) {
-  std::string text = "{" + std::to_string(layout) + ", " + name + "}, {";
+  // Appended piece by piece: g++ 12 warns falsely about a literal put
+  // before a string.
+  std::string text = "{";
+  text += std::to_string(layout);
+  text += ", ";
+  text += name;
+  text += "}, {";
   char word[16];
   for (int32_t i = 0; i < words; ++i) {
     std::snprintf(word, sizeof word, "%s%X", i ? ", " : "", static_cast<unsigned>(first + i));

@@ -66,6 +66,8 @@ bool ParseSetupText(ConfigTextCursor& text, Param* param) {
   return true;
 }
 
+ParamAndMeter* GModule::Parameters() const { return ParamAndMeter::From(parameters_.get()); }
+
 bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAction) {
   Param param;
   if (!ParseSetupText(text, &param) || !CreateInputTerminals(1) || !CreateOutputTerminals(1)) return false;
@@ -110,7 +112,7 @@ int32_t GModule::GetTypeName(char* buffer, int32_t size) { return CopyFirstKeywo
 bool GModule::CreateParameters() {
   Ref<IName2> name;
   return GetNameObject(&name) &&
-         ParamAndMeter::From(parameters_.get())->CreateUAPs(name.get(), ">0", SetupParamTable, kHeaderParamCount) &&
+         ParamAndMeter::From(parameters_.get())->CreateUAPs(name.get(), "0", SetupParamTable, kHeaderParamCount) &&
          Filters::ParamAndMeter::From(filters_.get())->CreateBandUAPs(name.get(), ">1");
 }
 

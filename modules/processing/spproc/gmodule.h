@@ -47,6 +47,8 @@ class GModule : public GUIModule {
   bool ApplySetupRecord(const Param& param);
 
   int32_t GetBandCount() const { return bands_; }
+  // The module's own parameter sets.
+  ParamAndMeter* Parameters() const;
 
   virtual ~GModule() = default;
 
