@@ -150,14 +150,7 @@ bool GModule::QuantizeTwoWay(IQuantizeHelper* helper) {
   // crossover edges until they exist.
   Ref<IInputTerminal> free;
   Ref<IQuantizedModule> peq;
-  Ref<IInputTerminal> peqInput;
-  Ref<IEnumInputTerminal> peqInputs;
-  if (!CreateInputTerminal("A1", 0, &free) ||
-      !MakeQModule<SpeakerEQ_TwoWay::QM_ParametricEQ>(name_ + "/PEQ",
-                                                      FilterQModule::Setup{parameters, parameters->TwoWayPEQ(), free.get()},
-                                                      &peq, IsHighQ()) ||
-      !FindInputTerminalOf(peq.get(), "A1", &peqInput) || !CreateSingleInputTerminalList(peqInput.get(), &peqInputs) ||
-      !RedirectInput("A1", peqInputs.get())) {
+  if (!CreateInputTerminal("A1", 0, &free) || !MakeLeadingFilter(parameters->TwoWayPEQ(), free.get(), &peq)) {
     return false;
   }
   Ref<IInputTerminalListBuilder> edgeInputs;
@@ -189,19 +182,26 @@ bool GModule::QuantizeBassArray(IQuantizeHelper* helper) {
   Ref<IQuantizedModule> delay;
   Ref<IInputTerminal> delayInput;
   Ref<IQuantizedModule> peq;
-  Ref<IInputTerminal> peqInput;
-  Ref<IEnumInputTerminal> peqInputs;
   if (!CreateObject<RCObject2Ex<SpeakerEQ_BassArray::QM_Delay, QM_Delay::Setup>>(
           QM_Delay::Setup{parameters, GetInterface()}, &delay, (name_ + "/DELAY").c_str()) ||
       !FindInputTerminalOf(delay.get(), "A1", &delayInput) ||
-      !MakeQModule<SpeakerEQ_BassArray::QM_ParametricEQ>(
-          name_ + "/PEQ", FilterQModule::Setup{parameters, parameters->BassArrayPEQ(), delayInput.get()}, &peq,
-          IsHighQ()) ||
-      !FindInputTerminalOf(peq.get(), "A1", &peqInput) || !CreateSingleInputTerminalList(peqInput.get(), &peqInputs) ||
-      !RedirectInput("A1", peqInputs.get())) {
+      !MakeLeadingFilter(parameters->BassArrayPEQ(), delayInput.get(), &peq)) {
     return false;
   }
   return helper->AddQuantizedModule(peq.get()) && helper->AddQuantizedModule(delay.get());
+}
+
+bool GModule::MakeLeadingFilter(IProcessingParameterSet* part, IInputTerminal* feeds, Ref<IQuantizedModule>* out) {
+  Ref<IQuantizedModule> peq;
+  Ref<IInputTerminal> input;
+  Ref<IEnumInputTerminal> inputs;
+  if (!MakeQModule<FilterQModule>(name_ + "/PEQ", FilterQModule::Setup{Parameters(), part, feeds}, &peq, IsHighQ()) ||
+      !FindInputTerminalOf(peq.get(), "A1", &input) || !CreateSingleInputTerminalList(input.get(), &inputs) ||
+      !RedirectInput("A1", inputs.get())) {
+    return false;
+  }
+  *out = std::move(peq);
+  return true;
 }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,

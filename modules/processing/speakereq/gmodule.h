@@ -57,6 +57,9 @@ class GModule : public GUIModule {
   bool QuantizeSingle(IQuantizeHelper* helper);
   bool QuantizeTwoWay(IQuantizeHelper* helper);
   bool QuantizeBassArray(IQuantizeHelper* helper);
+  // "/PEQ" over part, its "B1" connected to feeds; what fed the module
+  // feeds it instead.
+  bool MakeLeadingFilter(IProcessingParameterSet* part, IInputTerminal* feeds, Ref<IQuantizedModule>* out);
 
   Ref<IGroupingInfo> parameters_;
   Ref<ISpeakerEQParamSet> registry_;

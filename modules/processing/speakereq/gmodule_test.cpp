@@ -459,7 +459,7 @@ TEST(SpeakerEQModule, ABassArrayDelaySharesABuilderWithPlainDelays) {
   EXPECT_TRUE(builder->AddModule(plain.get())) << "a 4-tap delay joins the same procedure";
   Ref<IProcObjBuilder> plainBuilder;
   ASSERT_TRUE(plain->CreateProcObjBuilder(&plainBuilder));
-  EXPECT_EQ(BuilderFigures(builder.get()).delay, 2 * BuilderFigures(plainBuilder.get()).delay + 0)
+  EXPECT_EQ(BuilderFigures(builder.get()).delay, 2 * BuilderFigures(plainBuilder.get()).delay)
       << "two instances of the 4-tap routine";
 }
 

@@ -113,30 +113,29 @@ bool ParamAndMeter::DistributeBassArray(const uint8_t* block, uint32_t size) {
 
 // --- creators -------------------------------------------------------------------
 
+namespace {
+
+template <class T>
+bool GroupOf(ISpeakerEQParamSet* registry, Ref<ISpeakerEQParamGroup_Base>* out) {
+  Ref<ISpeakerEQParamGroupBuilder<T>> group;
+  if (!registry->GetGroup(&group) || !group) return false;
+  *out = group.get();
+  return true;
+}
+
+}  // namespace
+
 bool GetPresetGroup(ISpeakerEQParamSet* registry, int32_t layout, Ref<ISpeakerEQParamGroup_Base>* out) {
   if (!registry) return false;
-  auto take = [out](auto& group) {
-    if (!group) return false;
-    *out = group.get();
-    return true;
-  };
   switch (layout) {
-    case kSingle: {
-      Ref<ISpeakerEQParamGroupBuilder<SINGLE_PARAM>> group;
-      return registry->GetGroup(&group) && take(group);
-    }
-    case kTwoWay: {
-      Ref<ISpeakerEQParamGroupBuilder<TWOWAY_PARAM>> group;
-      return registry->GetGroup(&group) && take(group);
-    }
-    case kBassArray2x: {
-      Ref<ISpeakerEQParamGroupBuilder<BASSARRAY2X_PARAM>> group;
-      return registry->GetGroup(&group) && take(group);
-    }
-    case kBassArray4x: {
-      Ref<ISpeakerEQParamGroupBuilder<BASSARRAY4X_PARAM>> group;
-      return registry->GetGroup(&group) && take(group);
-    }
+    case kSingle:
+      return GroupOf<SINGLE_PARAM>(registry, out);
+    case kTwoWay:
+      return GroupOf<TWOWAY_PARAM>(registry, out);
+    case kBassArray2x:
+      return GroupOf<BASSARRAY2X_PARAM>(registry, out);
+    case kBassArray4x:
+      return GroupOf<BASSARRAY4X_PARAM>(registry, out);
     default:
       return false;
   }

@@ -141,6 +141,10 @@ TEST(SpeakerProcessorModule, ParameterPaths) {
       {"FREQ", nullptr},     {">FREQ", nullptr},    {"x>FREQ", nullptr},    {"0>EQGain>1", nullptr},
       {"0>Nothing", nullptr}, {"0>9999", nullptr},
   };
+  // 0>9 is the high-pass edge's extra switch.
+  Ref<IUserAccessibleParameter> aux;
+  ASSERT_TRUE(m.g()->Parameters()->ParameterSetAt(SpeakerEQ2::kSetHighPass)->GetUap(7, &aux));
+  EXPECT_EQ(Find(m.module.get(), "0>9").get(), aux.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Ref<IUserAccessibleParameter> found = Find(m.module.get(), c.path);
