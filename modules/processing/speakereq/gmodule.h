@@ -11,6 +11,7 @@
 #include "control/grouping_interfaces.h"
 #include "dspbuild/gui_module.h"
 #include "params/eq_setup_interfaces.h"
+#include "params/processing_parameter_set.h"
 
 namespace SpeakerEQ {
 
