@@ -24,6 +24,8 @@
 #include "modules/processing/router/router.h"
 #include "modules/processing/selector/selector.h"
 #include "modules/processing/siggen/siggen.h"
+#include "modules/processing/speakereq/speakereq.h"
+#include "modules/processing/spproc/spproc.h"
 #include "modules/processing/rcmixer/rcmixer.h"
 #include "modules/processing/tonecontrol/tonecontrol.h"
 
@@ -59,7 +61,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"DELAY", Delay::CreateModule},
     {"ROUTER", Router::CreateModule},
     {"SELECTOR\nSSELECTOR", Selector::CreateModule},
-    {"SPEAKEREQ", nullptr},
+    {"SPEAKEREQ", SpeakerEQ::CreateModule},
     {"TONECTLEQ\nTONECTRLEQ", ToneControlEQ::CreateModule},
     {"COMPRESSOR", Compressor::CreateModule},
     {"METER", MeterHS::CreateModule},
@@ -72,7 +74,7 @@ const ModuleTypeEntry<ProcessingModuleCreator> ProcessingModuleTypeTable[27] = {
     {"RCMIXER", RCMixer::CreateModule},
     {"ARRAYEQ1", ArrayEQ::CreateModule},
     {"PkRMS", PeakRmsLimiter::CreateModule},
-    {"SPPROC", nullptr},
+    {"SPPROC", SpeakerEQ2::CreateModule},
 };
 
 namespace {

@@ -34,7 +34,7 @@ bool QuantizeModule::GetEntry(Ref<IUpdateListEntry>* payload) {
   return true;
 }
 
-uint32_t QuantizeModule::CountRepeats(int32_t key) {
+uint32_t QuantizeModule::CountRepeats(intptr_t key) {
   if (repeatReset_ || key != repeatKey_) {
     repeatKey_ = key;
     repeatReset_ = false;

@@ -72,8 +72,9 @@ class QuantizeModule
   void RequestUpdate() { Enlist(); }
 
   // 0 when key differs from the previous call's (or on the first call),
-  // else how often in a row it came, stopping at 0xFFFFFFFF.
-  uint32_t CountRepeats(int32_t key);
+  // else how often in a row it came, stopping at 0xFFFFFFFF. Wide enough
+  // to take an address whole.
+  uint32_t CountRepeats(intptr_t key);
 
  protected:
   // The body of BindTerminalMemory for families whose block holds terminal
@@ -90,5 +91,5 @@ class QuantizeModule
   std::vector<AdvisedPair> advised_;
   bool repeatReset_ = true;
   uint32_t repeatCount_ = 0;
-  int32_t repeatKey_ = 0;
+  intptr_t repeatKey_ = 0;
 };

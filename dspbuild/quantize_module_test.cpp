@@ -35,11 +35,14 @@ TEST(QuantizeModule, CountRepeatsCountsARunOfOneKey) {
   Ref<IQuantizedModule> q;
   PlainModule* m = Make("q", &q);
   struct Step {
-    int32_t key;
+    intptr_t key;
     uint32_t count;
   };
-  // The first call answers 0 even for the key the count starts with.
-  const Step steps[] = {{0, 0}, {7, 0}, {7, 1}, {7, 2}, {8, 0}, {8, 1}};
+  // The first call answers 0 even for the key the count starts with. Keys
+  // that differ only above bit 31 (two addresses of a 64-bit process) are
+  // two keys.
+  const intptr_t high = sizeof(intptr_t) > 4 ? static_cast<intptr_t>(INTPTR_MAX - 0xFFFFFFFF) + 7 : 9;
+  const Step steps[] = {{0, 0}, {7, 0}, {7, 1}, {7, 2}, {8, 0}, {8, 1}, {high, 0}, {7, 0}, {high, 0}, {high, 1}};
   for (const Step& s : steps) EXPECT_EQ(m->CountRepeats(s.key), s.count) << s.key;
 }
 
