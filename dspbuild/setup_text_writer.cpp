@@ -22,22 +22,22 @@ bool AppendFormatted(std::string* text, const std::string& directive, T value) {
 
 bool IsInteger(Kind kind) { return kind == Kind::kSigned || kind == Kind::kUnsigned; }
 
-// spec: the directive without its conversion character ("%-4").
-bool AppendConversion(std::string* text, const std::string& spec, char conversion, const SetupFormatArg& arg) {
+// directive: the directive without its conversion character ("%-4").
+bool AppendConversion(std::string* text, const std::string& directive, char conversion, const SetupFormatArg& arg) {
   switch (conversion) {
     case 'd':
     case 'i':
       if (!IsInteger(arg.kind())) return false;
-      return AppendFormatted(text, spec + "lld", static_cast<long long>(arg.AsSigned()));
+      return AppendFormatted(text, directive + "lld", static_cast<long long>(arg.AsSigned()));
     case 'u':
     case 'x':
     case 'X':
     case 'o':
       if (!IsInteger(arg.kind())) return false;
-      return AppendFormatted(text, spec + "ll" + conversion, static_cast<unsigned long long>(arg.AsUnsigned()));
+      return AppendFormatted(text, directive + "ll" + conversion, static_cast<unsigned long long>(arg.AsUnsigned()));
     case 'c':
       if (!IsInteger(arg.kind())) return false;
-      return AppendFormatted(text, spec + 'c', static_cast<int>(static_cast<unsigned char>(arg.AsUnsigned())));
+      return AppendFormatted(text, directive + 'c', static_cast<int>(static_cast<unsigned char>(arg.AsUnsigned())));
     case 'f':
     case 'F':
     case 'e':
@@ -45,10 +45,10 @@ bool AppendConversion(std::string* text, const std::string& spec, char conversio
     case 'g':
     case 'G':
       if (arg.kind() != Kind::kFloat) return false;
-      return AppendFormatted(text, spec + conversion, arg.AsFloat());
+      return AppendFormatted(text, directive + conversion, arg.AsFloat());
     case 's':
       if (arg.kind() != Kind::kText || !arg.AsText()) return false;
-      return AppendFormatted(text, spec + 's', arg.AsText());
+      return AppendFormatted(text, directive + 's', arg.AsText());
     default:
       return false;
   }
@@ -80,19 +80,19 @@ bool PutSetupFormat(ISetupTextWriter* writer, const char* format, std::span<cons
     }
     const char conversion = *p;
     if (!conversion || next >= args.size()) return false;
-    const std::string spec(start, p);
+    const std::string directive(start, p);
     ++p;
     const SetupFormatArg& arg = args[next++];
     if (conversion == 'j') {
       // The formatter writes through the writer itself: what was formatted
       // before it must be out first.
-      if (spec != "%" || arg.kind() != Kind::kFormatter || !arg.AsFormatter()) return false;
+      if (directive != "%" || arg.kind() != Kind::kFormatter || !arg.AsFormatter()) return false;
       if (!text.empty() && !writer->PutFormattedText(text.c_str())) return false;
       text.clear();
       if (!arg.AsFormatter()->Format(writer)) return false;
       continue;
     }
-    if (!AppendConversion(&text, spec, conversion, arg)) return false;
+    if (!AppendConversion(&text, directive, conversion, arg)) return false;
   }
   if (next != args.size()) return false;
   return text.empty() || writer->PutFormattedText(text.c_str());

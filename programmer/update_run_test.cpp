@@ -91,8 +91,8 @@ std::map<std::string, std::string> FirmwareContents() {
 }
 
 // A row of the run: a device on loopback, or a KV-13 unit of the row before.
-struct RowSpec {
-  RowSpec(DeviceKind k, bool u = false, bool c = true, devsim::DeviceFaults f = {})
+struct RowPlan {
+  RowPlan(DeviceKind k, bool u = false, bool c = true, devsim::DeviceFaults f = {})
       : kind(k), unit(u), checked(c), faults(std::move(f)) {}
   DeviceKind kind;
   bool unit;     // a KV-13 unit of the last device row
@@ -104,24 +104,24 @@ struct RowSpec {
 // 127.0.0.(60 + n); KV-13 units get ID 2.
 class UpdateFixture {
  public:
-  explicit UpdateFixture(const std::vector<RowSpec>& specs)
+  explicit UpdateFixture(const std::vector<RowPlan>& plans)
       : folder_(kFiles, FirmwareContents()),
         commandPort_(FreeLoopbackPort()),
         loaderPort_(FreeLoopbackPort()) {
     devsim::SimulatorConfig config;
     config.bindAddresses = {Ipv4(127, 0, 0, 1)};
     config.discoveryPort = 0;
-    for (const RowSpec& spec : specs) {
-      if (spec.unit) {
+    for (const RowPlan& plan : plans) {
+      if (plan.unit) {
         config.devices.back().units.push_back({2, "KV-13 1.05"});
-        config.devices.back().faults = spec.faults;
+        config.devices.back().faults = plan.faults;
         continue;
       }
       devsim::SimulatedDevice device;
-      device.kind = spec.kind;
+      device.kind = plan.kind;
       device.address = Ipv4(127, 0, 0, static_cast<uint8_t>(60 + config.devices.size()));
-      device.servicePort = spec.kind == DeviceKind::Mirel ? loaderPort_ : commandPort_;
-      device.faults = spec.faults;
+      device.servicePort = plan.kind == DeviceKind::Mirel ? loaderPort_ : commandPort_;
+      device.faults = plan.faults;
       config.devices.push_back(device);
     }
     simulator_ = std::make_unique<devsim::DeviceSimulator>(config);
@@ -133,21 +133,21 @@ class UpdateFixture {
     SetUpDeviceListColumns(list_, 1, 1);
     CTreeListItem* device = nullptr;
     size_t index = 0;
-    for (const RowSpec& spec : specs) {
+    for (const RowPlan& plan : plans) {
       CTreeListItem* row = nullptr;
-      if (spec.unit) {
+      if (plan.unit) {
         rows_->AddAttachedUnitRow(Address(index - 1), 2, "1.05");
         row = list_.GetChildItem(device);
       } else {
-        const DeviceFamily family = spec.kind == DeviceKind::Qex     ? DeviceFamily::Qex
-                                    : spec.kind == DeviceKind::Harva ? DeviceFamily::Harva
+        const DeviceFamily family = plan.kind == DeviceKind::Qex     ? DeviceFamily::Qex
+                                    : plan.kind == DeviceKind::Harva ? DeviceFamily::Harva
                                                                      : DeviceFamily::Mirel;
         rows_->AddDeviceRow(family, Address(index),
                             family == DeviceFamily::Mirel ? std::optional<std::string>("v1.100") : std::nullopt);
         row = device = list_.GetItemByIndex(list_.GetCount() - 1);
         ++index;
       }
-      list_.SetCheck(row, spec.checked);
+      list_.SetCheck(row, plan.checked);
       rowList_.push_back(row);
     }
     rows_->UpdateButtonState();
@@ -303,7 +303,7 @@ TEST(UpdateRun, ADeviceThatClosesMidJobFailsItsRowOnly) {
   beforeAnswer.closeAfterCommands = 0;       // every command, the unit's firmware too
   struct Case {
     const char* name;
-    std::vector<RowSpec> rows;
+    std::vector<RowPlan> rows;
     std::vector<std::string> statuses;
   };
   const Case cases[] = {
