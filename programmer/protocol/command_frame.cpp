@@ -1,5 +1,6 @@
 #include "programmer/protocol/command_frame.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -7,13 +8,39 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHexByte(std::string* out, uint8_t b) {
-  out->push_back(kHexDigits[b >> 4]);
-  out->push_back(kHexDigits[b & 0x0F]);
-}
+// Every byte's two digits, so that a staging frame of 0x8000 bytes is one
+// table lookup and one two-byte store a byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (size_t b = 0; b < 256; ++b) pairs[b] = {kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+  return pairs;
+}();
+
+void AppendHexByte(std::string* out, uint8_t b) { out->append(kHexPairs[b].data(), 2); }
 
 void AppendHex32(std::string* out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) AppendHexByte(out, static_cast<uint8_t>(value >> shift));
+}
+
+char* WriteHex32(uint32_t value, char* out) {
+  for (int shift = 24; shift >= 0; shift -= 8, out += 2) {
+    std::memcpy(out, kHexPairs[static_cast<uint8_t>(value >> shift)].data(), 2);
+  }
+  return out;
+}
+
+// One byte of FrameChecksum. The sum stays below 0x100 after every fold, so
+// the 16-bit sum and fold are an 8-bit add whose carry flips the low bit:
+// the same value in a shorter chain of dependent steps.
+inline uint8_t ChecksumStep(uint8_t sum, uint8_t byte) {
+  uint8_t low;
+  bool carry = __builtin_add_overflow(sum, byte, &low);
+  return static_cast<uint8_t>(low ^ static_cast<uint8_t>(carry));
+}
+
+uint8_t ChecksumOf(const char* text, size_t size, uint8_t sum) {
+  for (size_t i = 0; i < size; ++i) sum = ChecksumStep(sum, static_cast<uint8_t>(text[i]));
+  return sum;
 }
 
 int HexDigitValue(char c) {
@@ -25,14 +52,7 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-uint8_t FrameChecksum(std::string_view text) {
-  uint32_t s = 0;
-  for (char c : text) {
-    s = (s + static_cast<uint8_t>(c)) & 0xFFFFu;
-    s = (s & 0xFFu) ^ (s >> 8);
-  }
-  return static_cast<uint8_t>(s);
-}
+uint8_t FrameChecksum(std::string_view text) { return ChecksumOf(text.data(), text.size(), 0); }
 
 std::string BuildCheckedFrame(std::string_view text) {
   std::string frame;
@@ -44,13 +64,38 @@ std::string BuildCheckedFrame(std::string_view text) {
   return frame;
 }
 
+char* WriteHexPairs(std::span<const uint8_t> bytes, char* out) {
+  for (uint8_t b : bytes) {
+    std::memcpy(out, kHexPairs[b].data(), 2);
+    out += 2;
+  }
+  return out;
+}
+
 std::string WriteMemoryCommand(uint32_t ramAddress, std::span<const uint8_t> data) {
-  std::string text;
-  text.reserve(9 + 2 * data.size());
-  text.push_back('W');
-  AppendHex32(&text, ramAddress);
-  for (uint8_t b : data) AppendHexByte(&text, b);
+  std::string text(9 + 2 * data.size(), '\0');
+  text[0] = 'W';
+  WriteHexPairs(data, WriteHex32(ramAddress, text.data() + 1));
   return text;
+}
+
+void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame) {
+  // 0x02, 'W', eight address digits, the data digits, two checksum digits, 0x03.
+  frame->resize(13 + 2 * data.size());
+  char* out = frame->data();
+  out[0] = kFrameStart;
+  out[1] = 'W';
+  char* digits = WriteHex32(ramAddress, out + 2);
+  uint8_t sum = ChecksumOf(out + 1, 9, 0);
+  // The digits are summed as they are written, while they are at hand.
+  for (uint8_t b : data) {
+    const std::array<char, 2>& pair = kHexPairs[b];
+    std::memcpy(digits, pair.data(), 2);
+    digits += 2;
+    sum = ChecksumStep(ChecksumStep(sum, static_cast<uint8_t>(pair[0])), static_cast<uint8_t>(pair[1]));
+  }
+  std::memcpy(digits, kHexPairs[sum].data(), 2);
+  digits[2] = kFrameEnd;
 }
 
 std::string ProgramFlashCommand(uint32_t ramAddress, uint32_t destination, uint32_t count) {

@@ -34,6 +34,14 @@ uint8_t FrameChecksum(std::string_view text);
 // 0x02, text, the two checksum digits, 0x03.
 std::string BuildCheckedFrame(std::string_view text);
 
+// The bytes as upper-case hexadecimal pairs, written from `out` on
+// (2 * bytes.size() characters); returns the end of what was written.
+char* WriteHexPairs(std::span<const uint8_t> bytes, char* out);
+
+// The whole checked frame of WriteMemoryCommand, built in place into *frame,
+// whose storage a caller staging many chunks reuses.
+void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame);
+
 // Command texts, to be sent as checked frames.
 // "W", the RAM address and the data bytes as hexadecimal pairs (at most
 // kMaxWriteMemoryBytes of them).
@@ -66,6 +74,8 @@ class ReplyFrameBuffer {
   static constexpr size_t kCapacity = 65547;
 
   ReplyFrameBuffer();
+  // Drops everything received, as a new buffer would start.
+  void Clear() { fill_ = 0; }
   // Where the next receive goes; empty when the buffer is full.
   std::span<uint8_t> FreeSpace();
   void Commit(size_t received);

@@ -30,6 +30,10 @@ TEST(CommandFrame, ChecksumFoldsAfterEveryByte) {
       {"W08C0000000AB5F", 0x51, "\x02W08C0000000AB5F51\x03"},
       {"P08C000006002000000010001", 0xF5, "\x02P08C000006002000000010001F5\x03"},
       {"POK", 0xEA, "\x02POKEA\x03"},
+      // A carry out of an odd low byte flips it down, out of an even one up.
+      {"\xFF\x01", 0x01, "\x02\xFF\x01" "01\x03"},
+      {"\xFF\x02", 0x00, "\x02\xFF\x02" "00\x03"},
+      {"\xFE\xFF\xFF", 0xFA, "\x02\xFE\xFF\xFF" "FA\x03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,6 +52,45 @@ TEST(CommandFrame, CommandTextsAreLaidOutAsTheDevicesReadThem) {
   std::string text = WriteMemoryCommand(0x0DB08000, full);
   EXPECT_EQ(text.size(), 9u + 2 * kMaxWriteMemoryBytes);
   EXPECT_EQ(text.substr(0, 13), "W0DB08000A5A5");
+}
+
+// Every byte value through the staging frame and the loader's data, against
+// the digits written out by hand.
+TEST(CommandFrame, StagingFramesCarryEveryByteAsItsDigits) {
+  std::vector<uint8_t> every(256);
+  for (size_t b = 0; b < every.size(); ++b) every[b] = static_cast<uint8_t>(b);
+  std::string digits;
+  for (const char* row : {"000102030405060708090A0B0C0D0E0F", "101112131415161718191A1B1C1D1E1F",
+                          "202122232425262728292A2B2C2D2E2F", "303132333435363738393A3B3C3D3E3F",
+                          "404142434445464748494A4B4C4D4E4F", "505152535455565758595A5B5C5D5E5F",
+                          "606162636465666768696A6B6C6D6E6F", "707172737475767778797A7B7C7D7E7F",
+                          "808182838485868788898A8B8C8D8E8F", "909192939495969798999A9B9C9D9E9F",
+                          "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF", "B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF",
+                          "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF", "D0D1D2D3D4D5D6D7D8D9DADBDCDDDEDF",
+                          "E0E1E2E3E4E5E6E7E8E9EAEBECEDEEEF", "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF"}) {
+    digits += row;
+  }
+  struct Case {
+    const char* name;
+    uint32_t address;
+    std::vector<uint8_t> data;
+    std::string frame;
+  };
+  const Case cases[] = {
+      {"every byte", 0x08C00000, every, "\x02W08C00000" + digits + "2A\x03"},
+      {"carries", 0x0DB08000, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x7F, 0x80}),
+       "\x02W0DB08000FFFFFFFFFF007F8004\x03"},
+      {"no data", 0x08C00000, {}, "\x02W08C00000F3\x03"},
+  };
+  // One frame's storage serves them all, a long frame before shorter ones.
+  std::string frame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildWriteMemoryFrame(c.address, c.data, &frame);
+    EXPECT_EQ(frame, c.frame);
+    EXPECT_EQ(BuildCheckedFrame(WriteMemoryCommand(c.address, c.data)), c.frame);
+  }
+  EXPECT_EQ(LoaderWriteData(every), digits);
 }
 
 TEST(AttachedUnitFirmwareCommand, CountsLinesAndDropsLineEnds) {

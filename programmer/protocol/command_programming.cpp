@@ -71,9 +71,10 @@ bool ReadPackageRecords(const FileHandle& file, std::vector<PackageRecord>* reco
 
 // Reads the device's replies to ProgramFlashCommand until the record is
 // programmed. `base` is the bar's position before the record's programming.
+// `replies` is emptied first: nothing a record's wait left in it reaches the next.
 bool AwaitProgramDone(JobRun& run, const CommandDeviceFamily& family, const PackageRecord& record,
-                      uint32_t base, ProgressNotify& notify) {
-  ReplyFrameBuffer replies;
+                      uint32_t base, ProgressNotify& notify, ReplyFrameBuffer& replies) {
+  replies.Clear();
   const std::string where = "programming flash at " + Hex32(record.destination);
   for (;;) {
     std::string text;
@@ -142,6 +143,9 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
 
   uint32_t done = 0;
   std::vector<uint8_t> chunk(kMaxWriteMemoryBytes);
+  // One frame's storage and one reply buffer serve the whole package.
+  std::string frame;
+  ReplyFrameBuffer replies;
   for (const PackageRecord& record : records) {
     notify.SetText("Transferring firmware...");
     for (uint32_t offset = 0; offset < record.length;) {
@@ -151,8 +155,7 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
       if (file.ReadAt(record.dataOffset + offset, chunk.data(), n) != n) {
         return run.Fail("the firmware file cannot be read");
       }
-      const std::string frame = BuildCheckedFrame(
-          WriteMemoryCommand(family.ramBase + offset, std::span<const uint8_t>(chunk.data(), n)));
+      BuildWriteMemoryFrame(family.ramBase + offset, std::span<const uint8_t>(chunk.data(), n), &frame);
       if (!run.Send(frame, "staging firmware")) return run.Result();
       offset += n;
       notify.SetPos(done + offset);
@@ -165,7 +168,7 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
                   "starting the flash programming")) {
       return run.Result();
     }
-    if (!AwaitProgramDone(run, family, record, done, notify)) return run.Result();
+    if (!AwaitProgramDone(run, family, record, done, notify, replies)) return run.Result();
     done += record.length;
     notify.SetPos(done);
   }

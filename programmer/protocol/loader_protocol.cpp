@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
+#include "programmer/protocol/command_frame.h"
 
 std::string EraseBlockCommand(uint32_t block) {
   char text[16];
@@ -21,12 +17,8 @@ std::string LoaderWriteCommand(uint32_t ramAddress, uint32_t count) {
 }
 
 std::string LoaderWriteData(std::span<const uint8_t> bytes) {
-  std::string text;
-  text.reserve(2 * bytes.size());
-  for (uint8_t b : bytes) {
-    text.push_back(kHexDigits[b >> 4]);
-    text.push_back(kHexDigits[b & 0x0F]);
-  }
+  std::string text(2 * bytes.size(), '\0');
+  WriteHexPairs(bytes, text.data());
   return text;
 }
 
