@@ -1,6 +1,7 @@
 #include "tools/devsim/device_services.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,9 @@ constexpr size_t kStagingRamSize = 16u << 20;
 constexpr uint32_t kLoaderRam = 0x210000;
 constexpr uint32_t kLoaderRamSize = 0x8000;
 constexpr uint32_t kKv41FlashSize = 0x80000;
+// Where the data digits of a staging frame begin: after 0x02, 'W' and the
+// eight digits of the address.
+constexpr size_t kFirstDataDigit = 10;
 
 std::string Hex(uint32_t value, int digits) {
   char text[16];
@@ -42,24 +46,44 @@ bool ReadHex(std::string_view digits, uint32_t* value) {
   return true;
 }
 
+// The value of each character as a hexadecimal digit; 0xFF for any other.
+constexpr std::array<uint8_t, 256> kDigitValue = [] {
+  std::array<uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<uint8_t>(c - 'a' + 10);
+  return values;
+}();
+
+// Pairs of digits into bytes, the first digit high. A staging frame holds
+// 0x8000 of them: the digits are looked up and checked all in one pass.
 bool ReadHexBytes(std::string_view digits, std::vector<uint8_t>* bytes) {
   if (digits.size() % 2 != 0) return false;
-  bytes->clear();
-  for (size_t i = 0; i < digits.size(); i += 2) {
-    uint32_t b = 0;
-    if (!ReadHex(digits.substr(i, 2), &b)) return false;
-    bytes->push_back(static_cast<uint8_t>(b));
+  bytes->resize(digits.size() / 2);
+  uint8_t* out = bytes->data();
+  uint8_t invalid = 0;
+  for (size_t i = 0; i < bytes->size(); ++i) {
+    uint8_t high = kDigitValue[static_cast<uint8_t>(digits[2 * i])];
+    uint8_t low = kDigitValue[static_cast<uint8_t>(digits[2 * i + 1])];
+    invalid |= high | low;
+    out[i] = static_cast<uint8_t>(high << 4 | low);
   }
-  return true;
+  return (invalid & 0xF0) == 0;
+}
+
+// One byte of the frame checksum. The sum stays below 0x100 after every
+// fold, so adding and folding is an 8-bit add whose carry flips the low bit.
+uint8_t ChecksumStep(uint8_t sum, char c) {
+  uint8_t low;
+  bool carry = __builtin_add_overflow(sum, static_cast<uint8_t>(c), &low);
+  return static_cast<uint8_t>(low ^ static_cast<uint8_t>(carry));
 }
 
 uint8_t Checksum(std::string_view text) {
-  unsigned sum = 0;
-  for (unsigned char c : text) {
-    sum = (sum + c) & 0xFFFF;
-    sum = (sum & 0xFF) ^ (sum >> 8);
-  }
-  return static_cast<uint8_t>(sum);
+  uint8_t sum = 0;
+  for (char c : text) sum = ChecksumStep(sum, c);
+  return sum;
 }
 
 // What the device does with the next command, after the faults had their say.
@@ -82,45 +106,56 @@ class CommandService : public StreamService {
   bool Feed(std::string_view bytes, std::string* out) override {
     if (streaming_) return true;
     in_.append(bytes);
+    // Commands are taken where they lie; what they used is dropped once, at
+    // the end.
+    size_t at = 0;
+    bool keep = TakeCommands(&at, out);
+    in_.erase(0, at);
+    return keep;
+  }
+
+ private:
+  bool TakeCommands(size_t* at, std::string* out) {
     for (;;) {
-      size_t start = in_.find(kStx);
+      size_t start = in_.find(kStx, *at);
       if (start == std::string::npos) {
-        in_.clear();
+        *at = in_.size();
         scanned_ = 0;
         return true;
       }
-      if (start > 0) {
-        in_.erase(0, start);
+      if (start > *at) {
+        *at = start;
         scanned_ = 0;
       }
-      if (in_.size() < 2) return true;
+      const std::string_view rest = std::string_view(in_).substr(*at);
+      if (rest.size() < 2) return true;
       size_t length = 0;  // of the whole command, 0 while incomplete
-      switch (in_[1]) {
+      uint8_t textSum = 0;
+      switch (rest[1]) {
         case 'V':
         case 'D':
           length = 2;
           break;
         case 'r':
-          if (in_.size() < 7) return true;
-          if (in_.compare(0, 7, "\x02reboot") != 0) {
-            in_.erase(0, 1);
+          if (rest.size() < 7) return true;
+          if (rest.compare(0, 7, "\x02reboot") != 0) {
+            *at += 1;
             continue;
           }
           length = 7;
           break;
         default: {
-          // A staging frame arrives in many reads: look for its end only
-          // in what came since the last look.
-          size_t end = in_.find(kEtx, std::max<size_t>(scanned_, 1));
-          if (end == std::string::npos) {
-            scanned_ = in_.size();
-            return true;
-          }
+          // A staging frame arrives in many reads: it is summed as it
+          // comes, and its end looked for only in what came since the last
+          // look.
+          const size_t end = ScanFrame(rest);
+          if (end == std::string::npos) return true;
           length = end + 1;
+          textSum = sumBeforeDigits_;
         }
       }
-      std::string command = in_.substr(0, length);
-      in_.erase(0, length);
+      const std::string_view command = rest.substr(0, length);
+      *at += length;
       scanned_ = 0;
       switch (Count(runtime_)) {
         case Take::kDrop:
@@ -131,13 +166,65 @@ class CommandService : public StreamService {
           StartStream(out);
           return true;
         case Take::kHandle:
-          Handle(command, out);
+          Handle(command, textSum, out);
       }
     }
   }
 
- private:
-  void Handle(const std::string& command, std::string* out) {
+  // Sums the frame's text from where the last look stopped up to its 0x03
+  // and returns where that is, or npos while it has not come. The sum left
+  // in sumBeforeDigits_ leaves out the text's last two characters, the
+  // checksum digits of a checked command. A staging frame's digits are
+  // decoded into decoded_ in the same pass, pair by pair: the checksum is a
+  // chain of dependent steps, and the decoding fits in its shadow.
+  size_t ScanFrame(std::string_view frame) {
+    if (scanned_ == 0) {
+      scanned_ = 1;
+      sum_ = sumLag1_ = sumBeforeDigits_ = 0;
+      invalidDigits_ = 0;
+    }
+    const char* f = frame.data();
+    const void* found = std::memchr(f + scanned_, kEtx, frame.size() - scanned_);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - f) : frame.size();
+    uint8_t sum = sum_, lag1 = sumLag1_, lag2 = sumBeforeDigits_;
+    auto step = [&](char c) {
+      lag2 = lag1;
+      lag1 = sum;
+      sum = ChecksumStep(sum, c);
+    };
+    size_t i = scanned_;
+    if (frame[1] == 'W') {
+      for (; i < end && i < kFirstDataDigit; ++i) step(f[i]);
+      if (i >= kFirstDataDigit && end > kFirstDataDigit) {
+        const size_t pairs = (end - kFirstDataDigit) / 2;
+        if (decoded_.size() < pairs) decoded_.resize(pairs);
+        uint8_t invalid = invalidDigits_;
+        for (; i + 1 < end; i += 2) {
+          const uint8_t high = kDigitValue[static_cast<uint8_t>(f[i])];
+          const uint8_t low = kDigitValue[static_cast<uint8_t>(f[i + 1])];
+          invalid |= high | low;
+          decoded_[(i - kFirstDataDigit) / 2] = static_cast<uint8_t>(high << 4 | low);
+          lag2 = sum;
+          lag1 = ChecksumStep(sum, f[i]);
+          sum = ChecksumStep(lag1, f[i + 1]);
+        }
+        invalidDigits_ = invalid;
+      }
+      // A digit whose pair has not come is looked at again with it; one
+      // without a pair in a whole frame is summed alone.
+      if (found && i < end) step(f[i++]);
+    } else {
+      for (; i < end; ++i) step(f[i]);
+    }
+    sum_ = sum;
+    sumLag1_ = lag1;
+    sumBeforeDigits_ = lag2;
+    scanned_ = i;
+    return found ? end : std::string::npos;
+  }
+
+  // textSum: the checksum of the frame's text without its last two characters.
+  void Handle(std::string_view command, uint8_t textSum, std::string* out) {
     DeviceState& state = runtime_.state;
     const DeviceFaults& faults = runtime_.device.faults;
     const char letter = command[1];
@@ -150,12 +237,12 @@ class CommandService : public StreamService {
       state.log.push_back("D");
       return;
     }
-    if (command == std::string("\x02reboot", 7)) {
+    if (command == std::string_view("\x02reboot", 7)) {
       state.log.push_back("reboot");
       return;
     }
     // Framed commands: 0x02, text, 0x03.
-    std::string text = command.substr(1, command.size() - 2);
+    std::string_view text = command.substr(1, command.size() - 2);
     if (letter == 'T') {
       HandleUnitFirmware(text, out);
       return;
@@ -164,47 +251,48 @@ class CommandService : public StreamService {
     if (HandleSetting(text, out)) return;
     // Checked commands end in the checksum of what precedes it.
     uint32_t sum = 0;
-    if (text.size() < 3 || !ReadHex(std::string_view(text).substr(text.size() - 2), &sum) ||
-        sum != Checksum(std::string_view(text).substr(0, text.size() - 2))) {
+    if (text.size() < 3 || !ReadHex(text.substr(text.size() - 2), &sum) || sum != textSum) {
       ++state.badFrames;
       state.log.push_back("bad frame");
       if (letter == 'P') Reply("PNG", out);
       return;
     }
-    text.resize(text.size() - 2);
+    text.remove_suffix(2);
     if (letter == 'W') {
       HandleWrite(text);
     } else if (letter == 'P') {
       HandleProgram(text, faults, out);
     } else {
-      state.log.push_back("unknown " + text.substr(0, 1));
+      state.log.push_back("unknown " + std::string(text.substr(0, 1)));
     }
   }
 
-  void HandleWrite(const std::string& text) {
+  // The data digits were decoded while the frame was scanned; their pairs
+  // there run on into the checksum digits, which are known to be digits.
+  void HandleWrite(std::string_view text) {
     DeviceState& state = runtime_.state;
     uint32_t address = 0;
-    std::vector<uint8_t> data;
     const uint32_t base = StagingRamBase(runtime_.device.kind);
-    if (text.size() < 9 || !ReadHex(std::string_view(text).substr(1, 8), &address) ||
-        !ReadHexBytes(std::string_view(text).substr(9), &data) || address < base ||
-        address - base + data.size() > kStagingRamSize) {
+    const size_t digits = text.size() < 9 ? 0 : text.size() - 9;
+    const size_t size = digits / 2;
+    if (text.size() < 9 || !ReadHex(text.substr(1, 8), &address) || digits % 2 != 0 ||
+        (invalidDigits_ & 0xF0) != 0 || address < base || address - base + size > kStagingRamSize) {
       state.log.push_back("bad W");
       return;
     }
     size_t offset = address - base;
-    if (runtime_.ram.size() < offset + data.size()) runtime_.ram.resize(offset + data.size());
-    std::memcpy(runtime_.ram.data() + offset, data.data(), data.size());
-    state.log.push_back("W " + Hex(address, 8) + " " + Hex(static_cast<uint32_t>(data.size()), 4));
+    if (runtime_.ram.size() < offset + size) runtime_.ram.resize(offset + size);
+    if (size > 0) std::memcpy(runtime_.ram.data() + offset, decoded_.data(), size);
+    state.log.push_back("W " + Hex(address, 8) + " " + Hex(static_cast<uint32_t>(size), 4));
   }
 
-  void HandleProgram(const std::string& text, const DeviceFaults& faults, std::string* out) {
+  void HandleProgram(std::string_view text, const DeviceFaults& faults, std::string* out) {
     DeviceState& state = runtime_.state;
     uint32_t ram = 0, destination = 0, count = 0;
     const uint32_t base = StagingRamBase(runtime_.device.kind);
-    if (text.size() != 25 || !ReadHex(std::string_view(text).substr(1, 8), &ram) ||
-        !ReadHex(std::string_view(text).substr(9, 8), &destination) ||
-        !ReadHex(std::string_view(text).substr(17, 8), &count) || ram < base ||
+    if (text.size() != 25 || !ReadHex(text.substr(1, 8), &ram) ||
+        !ReadHex(text.substr(9, 8), &destination) ||
+        !ReadHex(text.substr(17, 8), &count) || ram < base ||
         ram - base + uint64_t{count} > runtime_.ram.size()) {
       state.log.push_back("bad P");
       Reply("PNG", out);
@@ -225,12 +313,12 @@ class CommandService : public StreamService {
   }
 
   // "T%02uP%08X", the firmware text: passed on to the attached unit.
-  void HandleUnitFirmware(const std::string& text, std::string* out) {
+  void HandleUnitFirmware(std::string_view text, std::string* out) {
     DeviceState& state = runtime_.state;
     size_t p = text.find('P');
     uint32_t unit = 0, lines = 0;
     bool wellFormed = p != std::string::npos && p >= 3 && text.size() >= p + 9 &&
-                      ReadHex(std::string_view(text).substr(p + 1, 8), &lines);
+                      ReadHex(text.substr(p + 1, 8), &lines);
     if (wellFormed) {
       for (size_t i = 1; i < p; ++i) {
         if (text[i] < '0' || text[i] > '9') wellFormed = false;
@@ -240,7 +328,7 @@ class CommandService : public StreamService {
     bool attached = false;
     if (wellFormed) {
       for (const AttachedUnit& u : runtime_.device.units) attached = attached || u.id == unit + 1;
-      state.log.push_back("T " + text.substr(1, p - 1) + " " + Hex(lines, 8));
+      state.log.push_back("T " + std::string(text.substr(1, p - 1)) + " " + Hex(lines, 8));
     } else {
       state.log.push_back("bad T");
     }
@@ -248,14 +336,14 @@ class CommandService : public StreamService {
       out->append("\x02NG\x03");
       return;
     }
-    state.unitFirmware[unit] = text.substr(p + 9);
+    state.unitFirmware[unit] = std::string(text.substr(p + 9));
     out->append("\x02OK\x03");
   }
 
   // "GSer", "SSer<baud>,<bits>,<parity>", "n<address>", "N<mac><address>":
   // answered 0x02 "GOK<settings>" 0x03 or 0x02 "<letter>OK" 0x03 (a refused
   // address 0x02 "nNG" 0x03 or "NNG"). False for a text that is none of them.
-  bool HandleSetting(const std::string& text, std::string* out) {
+  bool HandleSetting(std::string_view text, std::string* out) {
     DeviceState& state = runtime_.state;
     const SimulatedDevice& device = runtime_.device;
     auto answer = [&](char letter, bool ok) {
@@ -266,7 +354,7 @@ class CommandService : public StreamService {
     };
     uint32_t address = 0;
     if (text == "GSer") {
-      state.log.push_back(text);
+      state.log.push_back(std::string(text));
       out->push_back(kStx);
       out->append("GOK").append(state.serialSettings.empty() ? device.serialSettings
                                                            : state.serialSettings);
@@ -274,24 +362,24 @@ class CommandService : public StreamService {
       return true;
     }
     if (text.compare(0, 4, "SSer") == 0) {
-      state.log.push_back(text);
-      state.serialSettings = text.substr(4);
+      state.log.push_back(std::string(text));
+      state.serialSettings = std::string(text.substr(4));
       answer('S', true);
       return true;
     }
-    if (text.size() == 9 && text[0] == 'n' && ReadHex(std::string_view(text).substr(1), &address)) {
-      state.log.push_back("n " + text.substr(1));
+    if (text.size() == 9 && text[0] == 'n' && ReadHex(text.substr(1), &address)) {
+      state.log.push_back("n " + std::string(text.substr(1)));
       if (device.takesAddressAlone && !device.faults.refuse) state.newAddress = address;
       answer('n', device.takesAddressAlone && !device.faults.refuse);
       return true;
     }
     std::vector<uint8_t> mac;
-    if (text.size() == 21 && text[0] == 'N' && ReadHexBytes(std::string_view(text).substr(1, 12), &mac) &&
-        ReadHex(std::string_view(text).substr(13), &address)) {
-      state.log.push_back("N " + text.substr(1, 12) + " " + text.substr(13));
+    if (text.size() == 21 && text[0] == 'N' && ReadHexBytes(text.substr(1, 12), &mac) &&
+        ReadHex(text.substr(13), &address)) {
+      state.log.push_back("N " + std::string(text.substr(1, 12)) + " " + std::string(text.substr(13)));
       if (!device.faults.refuse) {
         state.newAddress = address;
-        state.newMac = text.substr(1, 12);
+        state.newMac = std::string(text.substr(1, 12));
       }
       answer('N', !device.faults.refuse);
       return true;
@@ -314,7 +402,16 @@ class CommandService : public StreamService {
 
   DeviceRuntime& runtime_;
   std::string in_;
-  size_t scanned_ = 0;  // bytes of in_ known to hold no frame end
+  // Bytes of the frame that begins in_ known to hold no frame end, and the
+  // checksum of its text up to there, one and two characters before.
+  size_t scanned_ = 0;
+  uint8_t sum_ = 0;
+  uint8_t sumLag1_ = 0;
+  uint8_t sumBeforeDigits_ = 0;
+  // A staging frame's digits as bytes, as far as it was scanned, and the
+  // digit values ORed together (0xFF for a character that is none).
+  std::vector<uint8_t> decoded_;
+  uint8_t invalidDigits_ = 0;
 };
 
 // KV-41 units on their loader port.
@@ -332,10 +429,19 @@ class LoaderService : public StreamService {
   bool Feed(std::string_view bytes, std::string* out) override {
     if (streaming_) return true;
     in_.append(bytes);
+    size_t at = 0;
+    bool keep = TakeCommands(&at, out);
+    in_.erase(0, at);
+    return keep;
+  }
+
+ private:
+  bool TakeCommands(size_t* at, std::string* out) {
     for (;;) {
-      if (in_.empty()) return true;
+      const std::string_view rest = std::string_view(in_).substr(*at);
+      if (rest.empty()) return true;
       size_t length = 0;
-      switch (in_[0]) {
+      switch (rest[0]) {
         case 'A':
           length = 2;
           break;
@@ -356,8 +462,8 @@ class LoaderService : public StreamService {
           break;
         case 'W': {
           uint32_t count = 0;
-          if (in_.size() < 13) return true;
-          if (!ReadHex(std::string_view(in_).substr(9, 4), &count)) {
+          if (rest.size() < 13) return true;
+          if (!ReadHex(rest.substr(9, 4), &count)) {
             length = 13;
             break;
           }
@@ -365,13 +471,13 @@ class LoaderService : public StreamService {
           break;
         }
         default:
-          runtime_.state.log.push_back("stray " + Hex(static_cast<uint8_t>(in_[0]), 2));
-          in_.erase(0, 1);
+          runtime_.state.log.push_back("stray " + Hex(static_cast<uint8_t>(rest[0]), 2));
+          *at += 1;
           continue;
       }
-      if (in_.size() < length) return true;
-      std::string command = in_.substr(0, length);
-      in_.erase(0, length);
+      if (rest.size() < length) return true;
+      const std::string_view command = rest.substr(0, length);
+      *at += length;
       switch (Count(runtime_)) {
         case Take::kDrop:
           return false;
@@ -386,13 +492,12 @@ class LoaderService : public StreamService {
     }
   }
 
- private:
-  void Handle(const std::string& command, std::string* out) {
+  void Handle(std::string_view command, std::string* out) {
     DeviceState& state = runtime_.state;
     const bool refuse = runtime_.device.faults.refuse;
     switch (command[0]) {
       case 'A':
-        state.log.push_back(command);
+        state.log.push_back(std::string(command));
         if (command == "AC") open_ = true;
         return;
       case 'P':
@@ -400,29 +505,29 @@ class LoaderService : public StreamService {
         if (open_) state.inLoader = true;
         return;
       case 'B':
-        state.log.push_back(command);
+        state.log.push_back(std::string(command));
         if (open_ && command == "B00000000") state.inLoader = false;
         return;
       case 'N': {
         // "N<mac><address>": new settings for the next start.
         uint32_t address = 0;
         std::vector<uint8_t> mac;
-        bool good = ReadHexBytes(std::string_view(command).substr(1, 12), &mac) &&
-                    ReadHex(std::string_view(command).substr(13), &address);
-        state.log.push_back(good ? "N " + command.substr(1, 12) + " " + command.substr(13) : "bad N");
+        bool good = ReadHexBytes(command.substr(1, 12), &mac) && ReadHex(command.substr(13), &address);
+        state.log.push_back(good ? "N " + std::string(command.substr(1, 12)) + " " + std::string(command.substr(13))
+                                 : "bad N");
         if (!good || !Ready() || refuse) {
           out->append("FAILURE!!!");
           return;
         }
         state.newAddress = address;
-        state.newMac = command.substr(1, 12);
+        state.newMac = std::string(command.substr(1, 12));
         out->append("SUCCESSFUL");
         return;
       }
       case 'E': {
-        state.log.push_back(command);
+        state.log.push_back(std::string(command));
         uint32_t block = 0;
-        if (!Ready() || refuse || !ReadHex(std::string_view(command).substr(1), &block) || block > 15) {
+        if (!Ready() || refuse || !ReadHex(command.substr(1), &block) || block > 15) {
           out->append("FAILURE!!!");
           return;
         }
@@ -434,10 +539,9 @@ class LoaderService : public StreamService {
       }
       case 'W': {
         uint32_t address = 0, count = 0;
-        std::vector<uint8_t> data;
-        bool good = ReadHex(std::string_view(command).substr(1, 8), &address) &&
-                    ReadHex(std::string_view(command).substr(9, 4), &count) &&
-                    ReadHexBytes(std::string_view(command).substr(13), &data) &&
+        std::vector<uint8_t>& data = written_;
+        bool good = ReadHex(command.substr(1, 8), &address) && ReadHex(command.substr(9, 4), &count) &&
+                    ReadHexBytes(command.substr(13), &data) &&
                     address >= kLoaderRam && address - kLoaderRam + data.size() <= kLoaderRamSize;
         state.log.push_back(good ? "W " + Hex(address, 8) + " " + Hex(count, 4) : "bad W");
         if (good && Ready()) {
@@ -448,9 +552,8 @@ class LoaderService : public StreamService {
       }
       case 'F': {
         uint32_t ram = 0, flash = 0, count = 0;
-        bool good = ReadHex(std::string_view(command).substr(1, 8), &ram) &&
-                    ReadHex(std::string_view(command).substr(9, 8), &flash) &&
-                    ReadHex(std::string_view(command).substr(17, 8), &count) && ram >= kLoaderRam &&
+        bool good = ReadHex(command.substr(1, 8), &ram) && ReadHex(command.substr(9, 8), &flash) &&
+                    ReadHex(command.substr(17, 8), &count) && ram >= kLoaderRam &&
                     ram - kLoaderRam + uint64_t{count} <= runtime_.ram.size() &&
                     uint64_t{flash} + count <= kKv41FlashSize;
         state.log.push_back(good ? "F " + Hex(ram, 8) + " " + Hex(flash, 8) + " " + Hex(count, 8)
@@ -475,6 +578,8 @@ class LoaderService : public StreamService {
   std::string in_;
   bool open_ = false;
   bool drops_ = false;
+  // The data of the last RAM write, kept for its storage.
+  std::vector<uint8_t> written_;
 };
 
 }  // namespace

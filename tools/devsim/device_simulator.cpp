@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -200,6 +201,9 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
   ConnectionEndpoint(int fd, std::unique_ptr<StreamService> service, std::mutex& mutex)
       : service_(std::move(service)), mutex_(mutex) {
     fd_ = fd;
+    // Replies are short and the peer waits for each: send them at once.
+    int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (service_->DropsAtOnce()) {
       closed_ = true;
       return;
@@ -213,8 +217,10 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
   }
 
   void OnReadable() override {
-    char data[65536];
-    ssize_t n = ::recv(fd_, data, sizeof data, 0);
+    // Staging frames are 64 KB of digits: take what has come in large reads.
+    if (data_.empty()) data_.resize(kReceiveSize);
+    char* data = data_.data();
+    ssize_t n = ::recv(fd_, data, data_.size(), 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       closed_ = true;
@@ -252,9 +258,12 @@ class ConnectionEndpoint : public DeviceSimulator::Endpoint {
     }
   }
 
+  static constexpr size_t kReceiveSize = 1 << 18;
+
   std::unique_ptr<StreamService> service_;
   std::mutex& mutex_;
   std::string out_;
+  std::vector<char> data_;
 };
 
 // A device's service port: each connection it accepts joins the loop.
