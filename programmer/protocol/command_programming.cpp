@@ -143,21 +143,33 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
 
   uint32_t done = 0;
   std::vector<uint8_t> chunk(kMaxWriteMemoryBytes);
-  // One frame's storage and one reply buffer serve the whole package.
+  // The staging frame of `offset` into `record`; false when the file cannot
+  // be read. One frame's storage serves the whole package.
+  auto stage = [&](const PackageRecord& record, uint32_t offset, std::string* frame) {
+    uint32_t n = record.length - offset < kMaxWriteMemoryBytes ? record.length - offset : kMaxWriteMemoryBytes;
+    if (file.ReadAt(record.dataOffset + offset, chunk.data(), n) != n) return false;
+    BuildWriteMemoryFrame(family.ramBase + offset, std::span<const uint8_t>(chunk.data(), n), frame);
+    return true;
+  };
   std::string frame;
+  // The next record's first frame, built while the device programs the
+  // current one: building a frame takes about as long as sending it, and
+  // the wait for the device leaves the time. Only built, never sent early.
+  std::string ahead;
+  size_t aheadRecord = records.size();
   ReplyFrameBuffer replies;
-  for (const PackageRecord& record : records) {
+  for (size_t r = 0; r < records.size(); ++r) {
+    const PackageRecord& record = records[r];
     notify.SetText("Transferring firmware...");
     for (uint32_t offset = 0; offset < record.length;) {
       if (run.Aborted()) return run.Cancelled();
-      uint32_t n = record.length - offset < kMaxWriteMemoryBytes ? record.length - offset
-                                                                 : kMaxWriteMemoryBytes;
-      if (file.ReadAt(record.dataOffset + offset, chunk.data(), n) != n) {
+      if (offset == 0 && aheadRecord == r) {
+        frame.swap(ahead);
+      } else if (!stage(record, offset, &frame)) {
         return run.Fail("the firmware file cannot be read");
       }
-      BuildWriteMemoryFrame(family.ramBase + offset, std::span<const uint8_t>(chunk.data(), n), &frame);
       if (!run.Send(frame, "staging firmware")) return run.Result();
-      offset += n;
+      offset += record.length - offset < kMaxWriteMemoryBytes ? record.length - offset : kMaxWriteMemoryBytes;
       notify.SetPos(done + offset);
     }
     done += record.length;
@@ -168,6 +180,8 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
                   "starting the flash programming")) {
       return run.Result();
     }
+    // A file that cannot be read there fails the job at its turn, as before.
+    if (r + 1 < records.size() && stage(records[r + 1], 0, &ahead)) aheadRecord = r + 1;
     if (!AwaitProgramDone(run, family, record, done, notify, replies)) return run.Result();
     done += record.length;
     notify.SetPos(done);

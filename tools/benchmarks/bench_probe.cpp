@@ -13,14 +13,19 @@
 //       Programs a package (Qex: 4 MB in records of 64 KB; KV-41: an image
 //       that fills the unit's flash above the boot blocks) into the device
 //       simulator on 127.0.0.1, and right after each job sends the same
-//       number of bytes over a plain loopback TCP connection. Prints one
-//       line of key=value pairs: the medians of both throughputs and of
-//       their ratio round by round, and the pauses the protocol itself
-//       prescribes, which the jobs here run without.
+//       number of bytes over a plain loopback TCP connection, then as many
+//       request-and-reply round trips as the protocol makes the job wait
+//       for (Qex: one a record; KV-41: the greetings, the erases and one a
+//       flash copy). Prints one line of key=value pairs: the medians of
+//       both throughputs, of their ratio round by round with those round
+//       trips taken out of the job's time and with them left in, of the
+//       round trips' time, and the pauses the protocol itself prescribes,
+//       which the jobs here run without.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -43,6 +48,7 @@
 #include "programmer/protocol/command_programming.h"
 #include "programmer/protocol/device_test_support.h"
 #include "programmer/protocol/kv41_programming.h"
+#include "programmer/protocol/loader_protocol.h"
 #include "programmer/protocol/progress_job.h"
 #include "tools/devsim/device_simulator.h"
 
@@ -187,6 +193,53 @@ double PlainTransfer(uint32_t size) {
   return ok ? seconds : -1;
 }
 
+// `count` round trips of a one-byte request and a ten-byte reply over a
+// loopback TCP connection, as a job waits for a device's answer; seconds,
+// or a negative figure when they failed.
+double RoundTrips(uint32_t count) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  std::thread answerer([listener] {
+    int peer = ::accept(listener, nullptr, nullptr);
+    if (peer < 0) return;
+    int on = 1;
+    ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    uint8_t request = 0;
+    while (::recv(peer, &request, 1, 0) == 1) {
+      if (::send(peer, "SUCCESSFUL", 10, MSG_NOSIGNAL) != 10) break;
+    }
+    ::close(peer);
+  });
+  TcpSocket socket;
+  bool ok = socket.Connect("127.0.0.1", ntohs(address.sin_port), 5000) == StreamStatus::kOk;
+  const uint8_t request = 'F';
+  auto start = std::chrono::steady_clock::now();
+  for (uint32_t i = 0; ok && i < count; ++i) {
+    ok = socket.Send({&request, 1}, 30000) == StreamStatus::kOk;
+    uint8_t reply[10];
+    for (size_t got = 0; ok && got < sizeof reply;) {
+      size_t n = 0;
+      ok = socket.Receive({reply + got, sizeof reply - got}, 30000, &n) == StreamStatus::kOk;
+      got += n;
+    }
+  }
+  double seconds = Seconds(start);
+  socket.Shutdown();
+  answerer.join();
+  ::close(listener);
+  return ok ? seconds : -1;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -218,7 +271,12 @@ int Program(const std::string& kind, int rounds) {
                                                   prescribed.loaderSettleMs)
                           : 0;
 
-  std::vector<double> jobRates, plainRates, ratios;
+  // The round trips the protocol makes a job wait for.
+  const uint32_t kv41Greetings = 2;
+  const uint32_t roundTrips = kv41 ? kv41Greetings + static_cast<uint32_t>(BlocksToErase(0x80000).size()) +
+                                         (kKv41Size + kLoaderChunkSize - 1) / kLoaderChunkSize
+                                   : 64;
+  std::vector<double> jobRates, plainRates, ratios, wholeRatios, waits;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
     devsim::SimulatedDevice device =
@@ -264,17 +322,28 @@ int Program(const std::string& kind, int rounds) {
       status = 1;
       break;
     }
-    jobRates.push_back(payload / jobSeconds / 1e6);
+    double waitSeconds = RoundTrips(roundTrips);
+    if (waitSeconds < 0) {
+      std::fprintf(stderr, "bench_probe: the round trips failed\n");
+      status = 1;
+      break;
+    }
+    // A round trip on a busy machine can take longer than a whole job.
+    double transferSeconds = std::max(jobSeconds - waitSeconds, jobSeconds / 2);
+    jobRates.push_back(payload / transferSeconds / 1e6);
     plainRates.push_back(payload / plainSeconds / 1e6);
-    ratios.push_back(plainSeconds / jobSeconds);
+    ratios.push_back(plainSeconds / transferSeconds);
+    wholeRatios.push_back(plainSeconds / jobSeconds);
+    waits.push_back(waitSeconds * 1e3);
   }
   std::string command = "rm -rf '" + dir + "'";
   (void)!std::system(command.c_str());
   if (status != 0) return status;
-  std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f waits_ms=%u\n",
+  std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f "
+              "whole_ratio=%.3f round_trips=%u round_trips_ms=%.2f waits_ms=%u\n",
               payload, rounds, Median(jobRates), Median(plainRates), Median(ratios),
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              waitsMs);
+              Median(wholeRatios), roundTrips, Median(waits), waitsMs);
   return 0;
 }
 
