@@ -1,5 +1,7 @@
 #include "programmer/firmware/srecord.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -9,12 +11,15 @@ constexpr size_t kReadBufferSize = 0x40000;
 
 // Anything that is not a hex digit counts as 0, as the device tools always
 // read it.
-uint8_t HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-  return 0;
-}
+constexpr std::array<uint8_t, 256> kHexValue = [] {
+  std::array<uint8_t, 256> values{};
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<uint8_t>(c - 'a' + 10);
+  return values;
+}();
+
+uint8_t HexValue(char c) { return kHexValue[static_cast<uint8_t>(c)]; }
 
 uint8_t HexByte(std::string_view text, size_t at) {
   return static_cast<uint8_t>(HexValue(text[at]) << 4 | HexValue(text[at + 1]));
@@ -128,7 +133,8 @@ bool CMotorolaHex::Open(const std::string& path, int* error) {
     return false;
   }
   file_.reset(f);
-  buffer_.assign(kReadBufferSize, 0);
+  // One byte more for the 0 that ends what has been read.
+  buffer_.assign(kReadBufferSize + 1, 0);
   fill_ = position_ = 0;
   at_end_ = skip_rest_ = false;
   return true;
@@ -144,6 +150,7 @@ void CMotorolaHex::Close() {
 void CMotorolaHex::Rewind() {
   fill_ = position_ = 0;
   at_end_ = skip_rest_ = false;
+  if (!buffer_.empty()) buffer_[0] = '\0';
   if (file_) std::rewind(file_.get());
 }
 
@@ -159,14 +166,14 @@ bool CMotorolaHex::NextLine(std::string* line) {
     }
     if (!skip_rest_) {
       while (position_ < fill_ && (buffer_[position_] == '\r' || buffer_[position_] == '\n')) ++position_;
-      size_t end = position_;
-      while (end < fill_ && !is_end(buffer_[end])) ++end;
+      // A 0 follows what has been read, so the search stops at fill_ at the latest.
+      size_t end = std::min(fill_, position_ + std::strcspn(buffer_.data() + position_, "\r\n"));
       if (end < fill_ || (at_end_ && end > position_)) {
         line->assign(buffer_.data() + position_, end - position_);
         position_ = end < fill_ ? end + 1 : end;
         return true;
       }
-      if (position_ == 0 && fill_ == buffer_.size()) {
+      if (position_ == 0 && fill_ == kReadBufferSize) {
         // A line longer than the whole buffer is no record; hand its first
         // part out so that the caller reports it, and drop the rest.
         line->assign(buffer_.data(), fill_);
@@ -181,14 +188,15 @@ bool CMotorolaHex::NextLine(std::string* line) {
     std::memmove(buffer_.data(), buffer_.data() + position_, fill_ - position_);
     fill_ -= position_;
     position_ = 0;
-    const size_t got = std::fread(buffer_.data() + fill_, 1, buffer_.size() - fill_, file_.get());
+    const size_t got = std::fread(buffer_.data() + fill_, 1, kReadBufferSize - fill_, file_.get());
     fill_ += got;
+    buffer_[fill_] = '\0';
     if (got == 0) at_end_ = true;
   }
 }
 
 bool CMotorolaHex::ReadNextLine(CMotHexLine* line) {
-  std::string text;
+  std::string& text = text_;
   while (NextLine(&text)) {
     const int type = line->Parse(text);
     switch (type) {

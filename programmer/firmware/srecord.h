@@ -95,4 +95,6 @@ class CMotorolaHex {
   uint32_t entry_address_ = 0;
   bool return_header_records_ = false;
   MessageSink sink_;
+  // The line being read, kept for its storage across the file's records.
+  std::string text_;
 };

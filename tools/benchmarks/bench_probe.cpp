@@ -19,8 +19,9 @@
 //       flash copy). Prints one line of key=value pairs: the medians of
 //       both throughputs, of their ratio round by round with those round
 //       trips taken out of the job's time and with them left in, of the
-//       round trips' time, and the pauses the protocol itself prescribes,
-//       which the jobs here run without.
+//       round trips' time, of the processor time the job and the plain
+//       transfer took (all threads), and the pauses the protocol itself
+//       prescribes, which the jobs here run without.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -240,6 +241,16 @@ double RoundTrips(uint32_t count) {
   return ok ? seconds : -1;
 }
 
+// Processor seconds this process has used so far, all its threads (the
+// simulator's and the plain transfer's receiver among them) and the system
+// time they caused: less swayed than wall time by a busy machine.
+double ProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -276,7 +287,7 @@ int Program(const std::string& kind, int rounds) {
   const uint32_t roundTrips = kv41 ? kv41Greetings + static_cast<uint32_t>(BlocksToErase(0x80000).size()) +
                                          (kKv41Size + kLoaderChunkSize - 1) / kLoaderChunkSize
                                    : 64;
-  std::vector<double> jobRates, plainRates, ratios, wholeRatios, waits;
+  std::vector<double> jobRates, plainRates, ratios, wholeRatios, waits, jobCpu, plainCpu;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
     devsim::SimulatedDevice device =
@@ -300,6 +311,7 @@ int Program(const std::string& kind, int rounds) {
     access.loaderPort = simulator.servicePort(0);
     JobRecord job;
     QuietNotify notify;
+    const double cpuBefore = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     int32_t result;
     if (kv41) {
@@ -310,13 +322,16 @@ int Program(const std::string& kind, int rounds) {
       result = ProgramCommandDevice(kQexCommandFamily, access, job, notify);
     }
     double jobSeconds = Seconds(start);
+    jobCpu.push_back((ProcessorSeconds() - cpuBefore) * 1e3);
     simulator.Stop();
     if (result != kJobSucceeded) {
       std::fprintf(stderr, "bench_probe: the %s job failed: %s\n", kind.c_str(), job.failure.c_str());
       status = 1;
       break;
     }
+    const double plainCpuBefore = ProcessorSeconds();
     double plainSeconds = PlainTransfer(payload);
+    plainCpu.push_back((ProcessorSeconds() - plainCpuBefore) * 1e3);
     if (plainSeconds <= 0) {
       std::fprintf(stderr, "bench_probe: the plain transfer failed\n");
       status = 1;
@@ -340,10 +355,10 @@ int Program(const std::string& kind, int rounds) {
   (void)!std::system(command.c_str());
   if (status != 0) return status;
   std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f "
-              "whole_ratio=%.3f round_trips=%u round_trips_ms=%.2f waits_ms=%u\n",
+              "whole_ratio=%.3f round_trips=%u round_trips_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
               payload, rounds, Median(jobRates), Median(plainRates), Median(ratios),
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              Median(wholeRatios), roundTrips, Median(waits), waitsMs);
+              Median(wholeRatios), roundTrips, Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
   return 0;
 }
 
