@@ -145,22 +145,31 @@ class QuietNotify : public ProgressNotify {
   void SetRange(uint32_t) override {}
 };
 
+// A listening TCP socket on 127.0.0.1 at a port the system picks, and its
+// address; -1 when it cannot be made.
+int LoopbackListener(sockaddr_in* address) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return -1;
+  address->sin_family = AF_INET;
+  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address->sin_port = 0;
+  socklen_t length = sizeof *address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(address), sizeof *address) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(address), &length) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  return listener;
+}
+
 // Sends `size` bytes to a listener on 127.0.0.1 that reads them all and
 // answers one byte; the seconds from the connect to that answer, or a
 // negative figure when the transfer failed.
 double PlainTransfer(uint32_t size) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listener < 0) return -1;
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    return -1;
-  }
+  int listener = LoopbackListener(&address);
+  if (listener < 0) return -1;
   std::thread receiver([listener, size] {
     int peer = ::accept(listener, nullptr, nullptr);
     if (peer < 0) return;
@@ -198,18 +207,9 @@ double PlainTransfer(uint32_t size) {
 // loopback TCP connection, as a job waits for a device's answer; seconds,
 // or a negative figure when they failed.
 double RoundTrips(uint32_t count) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listener < 0) return -1;
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    return -1;
-  }
+  int listener = LoopbackListener(&address);
+  if (listener < 0) return -1;
   std::thread answerer([listener] {
     int peer = ::accept(listener, nullptr, nullptr);
     if (peer < 0) return;

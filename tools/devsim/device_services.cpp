@@ -103,19 +103,8 @@ class CommandService : public StreamService {
  public:
   explicit CommandService(DeviceRuntime& runtime) : runtime_(runtime) {}
 
-  bool Feed(std::string_view bytes, std::string* out) override {
-    if (streaming_) return true;
-    in_.append(bytes);
-    // Commands are taken where they lie; what they used is dropped once, at
-    // the end.
-    size_t at = 0;
-    bool keep = TakeCommands(&at, out);
-    in_.erase(0, at);
-    return keep;
-  }
-
  private:
-  bool TakeCommands(size_t* at, std::string* out) {
+  bool TakeCommands(size_t* at, std::string* out) override {
     for (;;) {
       size_t start = in_.find(kStx, *at);
       if (start == std::string::npos) {
@@ -401,7 +390,6 @@ class CommandService : public StreamService {
   }
 
   DeviceRuntime& runtime_;
-  std::string in_;
   // Bytes of the frame that begins in_ known to hold no frame end, and the
   // checksum of its text up to there, one and two characters before.
   size_t scanned_ = 0;
@@ -426,17 +414,8 @@ class LoaderService : public StreamService {
   std::string Greeting() const override { return runtime_.device.greeting; }
   bool DropsAtOnce() const override { return drops_; }
 
-  bool Feed(std::string_view bytes, std::string* out) override {
-    if (streaming_) return true;
-    in_.append(bytes);
-    size_t at = 0;
-    bool keep = TakeCommands(&at, out);
-    in_.erase(0, at);
-    return keep;
-  }
-
  private:
-  bool TakeCommands(size_t* at, std::string* out) {
+  bool TakeCommands(size_t* at, std::string* out) override {
     for (;;) {
       const std::string_view rest = std::string_view(in_).substr(*at);
       if (rest.empty()) return true;
@@ -575,7 +554,6 @@ class LoaderService : public StreamService {
   bool Ready() const { return open_ && runtime_.state.inLoader; }
 
   DeviceRuntime& runtime_;
-  std::string in_;
   bool open_ = false;
   bool drops_ = false;
   // The data of the last RAM write, kept for its storage.

@@ -40,8 +40,16 @@ class StreamService {
   // The device drops the connection before it sends anything.
   virtual bool DropsAtOnce() const { return false; }
   // Takes bytes that arrived and appends the replies to `out`. False when
-  // the device drops the connection.
-  virtual bool Feed(std::string_view bytes, std::string* out) = 0;
+  // the device drops the connection. Commands are taken where they lie in
+  // what has arrived; what they used is dropped once, at the end.
+  bool Feed(std::string_view bytes, std::string* out) {
+    if (streaming_) return true;
+    in_.append(bytes);
+    size_t at = 0;
+    bool keep = TakeCommands(&at, out);
+    in_.erase(0, at);
+    return keep;
+  }
 
   // A device that has begun to stream (DeviceFaults::streamAfterCommands)
   // sends more whenever what it sent has gone out.
@@ -55,6 +63,13 @@ class StreamService {
     MoreStream(out);
   }
 
+  // Takes the complete commands of in_ from *at on, moving *at past each
+  // and past bytes that are dropped; false when the device drops the
+  // connection.
+  virtual bool TakeCommands(size_t* at, std::string* out) = 0;
+
+  // What has arrived and is not taken yet.
+  std::string in_;
   bool streaming_ = false;
 };
 
