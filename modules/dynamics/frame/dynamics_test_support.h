@@ -24,12 +24,12 @@ namespace dynamics_test {
 using Creator = bool (*)(const char*, const char*, int32_t, ConfigTextCursor*, IModuleSetup*, Ref<IAction>*,
                          Ref<IGUIModule>*);
 
-// Module "D" (number 3) of the block text.
-inline bool Make(Creator create, const char* text, Ref<IGUIModule>* out) {
+// Module name (number 3) of the block text.
+inline bool Make(Creator create, const char* text, Ref<IGUIModule>* out, const char* name = "D") {
   FakeModuleSetup setup;
   ConfigTextCursor cursor(text, true);
   Ref<IAction> action;
-  return create("D", "", 3, &cursor, &setup, &action, out);
+  return create(name, "", 3, &cursor, &setup, &action, out);
 }
 
 // The family's own DSP module (the last one quantized) of count modules of
