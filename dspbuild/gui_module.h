@@ -106,30 +106,14 @@ class InitializedGUIModule : public G {
   }
 };
 
-template <class G>
-bool CreateInitializedGUIModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
-                                IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  if (!text) return false;
-  // The setup action holds the module: it goes out only with a module that
-  // was made in full.
-  Ref<IAction> action;
-  GUIModule::SetupParam param{*text, setup, &action};
-  if (!CreateObject<RCObject2<InitializedGUIModule<G>, GUIModule::SetupParam>>(param, out, name, label,
-                                                                                moduleNumber)) {
-    return false;
-  }
-  if (setupAction) *setupAction = std::move(action);
-  return true;
-}
-
 // The module factory's callback for a processing family whose design module
 // Family is made from (name, label, module number) and set up through
 // Initialize with the parameter text after the type word.
 template <class Family>
 bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
                        IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  // As above: the setup action holds the module, so it goes out only with a
-  // module that was made in full.
+  // The setup action holds the module: it goes out only with a module that
+  // was made in full.
   Ref<IAction> action;
   GUIModule::SetupParam param;
   if (rest) param.text = *rest;
@@ -138,4 +122,12 @@ bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber
   if (!CreateObject<RCObject2<Family, GUIModule::SetupParam>>(param, out, name, label, moduleNumber)) return false;
   if (setupAction) *setupAction = std::move(action);
   return true;
+}
+
+// The same for a G set up by InitializedGUIModule; no text makes nothing.
+template <class G>
+bool CreateInitializedGUIModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
+                                IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  if (!text) return false;
+  return CreateGUIModuleOf<InitializedGUIModule<G>>(name, label, moduleNumber, text, setup, setupAction, out);
 }

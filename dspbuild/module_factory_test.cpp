@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "dspbuild/module_factory_tables.h"
+#include "config/build_entry.h"
 #include "config/config_text_cursor.h"
 #include "config/log_capture.h"
+#include "config/qex_config_interfaces.h"
 #include "dspbuild/module_interfaces.h"
 #include "control/action_interfaces.h"
 
@@ -56,24 +57,25 @@ TEST(ModuleFactory, RefusesWithoutAKnownTypeWord) {
   }
 }
 
-TEST(ModuleFactory, NamesATypeWhoseFamilyIsNotBuilt) {
-  // Whichever row still has no creator: families arrive one by one.
-  const char* missing = nullptr;
-  for (const auto& row : ProcessingModuleTypeTable) {
-    if (!row.create) {
-      missing = row.keyword;
-      break;
-    }
+// A word the factory does not know fails the design's load at that
+// statement: the record names the MODULE section and the module's number,
+// and the log quotes the statement.
+TEST(ModuleFactory, AnUnknownTypeFailsTheLoadAtItsStatement) {
+  const char* statements[] = {"m1(7) : NOSUCH LEVEL=0", "m1(7) : Gain LEVEL=0"};
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    const std::string text = std::string("[MISC]DSP=1;[CARDS][CREATOR][MODULE]") + statement + ";[CONNECTION]";
+    LoadErrorRecord record;
+    Ref<IQexConfigSetup> config;
+    LogCapture log;
+    EXPECT_FALSE(BuildDesign(0, 160, text.c_str(), &record, nullptr, &config));
+    EXPECT_FALSE(config);
+    EXPECT_EQ(record.section, 2);
+    EXPECT_EQ(record.code, 2);
+    EXPECT_EQ(record.moduleId, 7);
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find(std::string(" !! Load error  '") + statement + "'\n"), std::string::npos) << logged;
   }
-  if (!missing) GTEST_SKIP() << "every family is built";
-  const std::string word(missing, std::strcspn(missing, "\n"));
-  LogCapture log;
-  Ref<IAction> action;
-  Ref<IGUIModule> module;
-  EXPECT_FALSE(CreateGUIModule("m1", ConfigTextCursor("", true), -1, ConfigTextCursor((word + " LEVEL=0").c_str(), true),
-                               nullptr, nullptr, &action, &module));
-  EXPECT_FALSE(module);
-  EXPECT_EQ(log.Text(), "Module type '" + word + "' of 'm1' is not available in this build.\n");
 }
 
 }  // namespace

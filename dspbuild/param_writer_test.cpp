@@ -11,6 +11,7 @@
 #include "dspbuild/param_set_test_doubles.h"
 #include "dspbuild/param_writer_base.h"
 #include "dspbuild/quantize_module.h"
+#include "io/param_writer.h"
 #include "io/param_writer_root.h"
 
 using param_set_doubles::MakeRecordingSet;
@@ -283,6 +284,36 @@ TEST(QuantizeModule, ARefusedListenerIsNotRemembered) {
   module = nullptr;
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(log, (Log{"refusing.add", "taking.add", "taking.remove"}));
+}
+
+// The one check of the writers whose kind takes a 32-bit word or float:
+// nothing shorter is taken, and what follows the word is the writer's to
+// ignore.
+TEST(ReadParamWord, TakesTheFirstWordOfAValueThatHoldsOne) {
+  struct Case {
+    const char* name;
+    bool given;
+    uint32_t size;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"no value", false, 4, false}, {"nothing", true, 0, false}, {"a byte", true, 1, false},
+      {"a half word", true, 2, false}, {"three bytes", true, 3, false}, {"a word", true, 4, true},
+      {"a longer record", true, 8, true},
+  };
+  const uint8_t bytes[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+  uint32_t first = 0;
+  std::memcpy(&first, bytes, sizeof first);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t word = 0xC5C5C5C5u;
+    EXPECT_EQ(ReadParamWord(c.given ? bytes : nullptr, c.size, &word), c.ok);
+    EXPECT_EQ(word, c.ok ? first : 0xC5C5C5C5u) << "a refused value leaves the word as it was";
+  }
+  const float gain = -12.5f;
+  float taken = 0.0f;
+  EXPECT_TRUE(ReadParamWord(&gain, sizeof gain, &taken));
+  EXPECT_EQ(taken, -12.5f);
 }
 
 }  // namespace

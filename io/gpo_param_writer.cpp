@@ -16,9 +16,8 @@ class GPOParamWriter : public RCObjectRootEx<RCObjectSingleThreadModel>,
   // Without a host there is no device to drive: nothing is sent and the
   // write fails. A value shorter than the word it stands for is refused.
   bool Write(const void* value, uint32_t size, int32_t) override {
-    if (!host_ || !value || size < sizeof(uint32_t)) return false;
     uint32_t word = 0;
-    std::memcpy(&word, value, sizeof word);
+    if (!host_ || !ReadParamWord(value, size, &word)) return false;
     return host_->SendCommand(kGpioPinCommandBase + static_cast<uint32_t>(pin_), word) != 0;
   }
   bool GetMergeKeyOnOff(bool, Ref<IUnknown>*) override { return false; }

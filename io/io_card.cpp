@@ -429,20 +429,15 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
  private:
   static constexpr uint32_t kPinCount = 8;
 
-  // A pin name is its number 1-8 as leading decimal digits, after blanks and
-  // a sign; the digits are read only as far as they can still name a pin.
+  // A pin name is its number 1-8 as a pin writer's is, here also after
+  // blanks and a plus sign.
   static bool ReadPinNumber(const char* name, int32_t* pin) {
     if (!name) return false;
     while (std::isspace(static_cast<unsigned char>(*name))) ++name;
-    if (*name == '-') return false;
     if (*name == '+') ++name;
-    int32_t value = 0;
-    for (; *name >= '0' && *name <= '9'; ++name) {
-      value = value * 10 + (*name - '0');
-      if (value > static_cast<int32_t>(kPinCount)) return false;
-    }
-    if (value < 1) return false;
-    *pin = value;
+    int32_t index = 0;
+    if (!ParseGpioPinText(name, &index)) return false;
+    *pin = index + 1;
     return true;
   }
 

@@ -4,6 +4,7 @@
 // register writers as listeners of their parameter sets.
 
 #include <cstdint>
+#include <cstring>
 
 #include "framework/rc_object.h"
 
@@ -19,3 +20,14 @@ struct IParamWriter : IUnknown {
  protected:
   ~IParamWriter() = default;
 };
+
+// The 32-bit word or float a parameter set hands a writer whose kind takes
+// one; false, with nothing taken, for no value or one too short to hold it.
+// Writers of larger records check their own size.
+template <class V>
+bool ReadParamWord(const void* value, uint32_t size, V* out) {
+  static_assert(sizeof(V) == 4, "a parameter word is 32 bits");
+  if (!value || size < sizeof(V)) return false;
+  std::memcpy(out, value, sizeof(V));
+  return true;
+}

@@ -19,8 +19,7 @@ constexpr uint32_t kThreeWayTable[] = {0, 1, 2};
 // a word or an index outside the table.
 bool CommandValue(CommandForm form, const void* value, uint32_t size, uint32_t* out) {
   uint32_t word = 0;
-  if (!value || size < sizeof word) return false;
-  std::memcpy(&word, value, sizeof word);
+  if (!ReadParamWord(value, size, &word)) return false;
   switch (form) {
     case CommandForm::kPlain:
       *out = word;

@@ -9,12 +9,11 @@
 
 namespace {
 
-// A value record as the parameter set hands it; false for one too short to
-// hold a T, which is not taken.
-template <class T>
-bool ReadRecord(const void* value, uint32_t size, T* out) {
-  if (!value || size < sizeof(T)) return false;
-  std::memcpy(out, value, sizeof(T));
+// The input trait record as the parameter set hands it; false for one too
+// short to hold it, which is not taken.
+bool ReadRecord(const void* value, uint32_t size, Input::InputTraitValue* out) {
+  if (!value || size < sizeof *out) return false;
+  std::memcpy(out, value, sizeof *out);
   return true;
 }
 
@@ -92,14 +91,14 @@ bool QModule::WriteTyped(PW_InputTrait*, const void* value, uint32_t size, int32
 }
 
 bool QModule::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!ReadRecord(value, size, &gain_)) return false;
+  if (!ReadParamWord(value, size, &gain_)) return false;
   WriteGainWord(gainWord_.get(), gain_, polarity_);
   return true;
 }
 
 bool QModule::WriteTyped(PW_Phantom*, const void* value, uint32_t size, int32_t) {
   int32_t on = 0;
-  if (!ReadRecord(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   phantom_ = on != 0;
   RequestUpdate();
   return true;
@@ -107,7 +106,7 @@ bool QModule::WriteTyped(PW_Phantom*, const void* value, uint32_t size, int32_t)
 
 bool QModule::WriteTyped(PW_Polarity*, const void* value, uint32_t size, int32_t) {
   int32_t on = 0;
-  if (!ReadRecord(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   polarity_ = on != 0;
   WriteGainWord(gainWord_.get(), gain_, polarity_);
   return true;
@@ -151,20 +150,20 @@ bool QModule::OnUpdate() {
 
 bool QModule::WriteTyped(PW_OutputLevel*, const void* value, uint32_t size, int32_t) {
   float level = 0.0f;
-  if (!ReadRecord(value, size, &level)) return false;
+  if (!ReadParamWord(value, size, &level)) return false;
   SendToCard(channel_->GetCard(), OutputLevelCommand(channel_->GetChannelIndex()), OutputLevelCommandValue(level));
   return true;
 }
 
 bool QModule::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!ReadRecord(value, size, &gain_)) return false;
+  if (!ReadParamWord(value, size, &gain_)) return false;
   RequestUpdate();
   return true;
 }
 
 bool QModule::WriteTyped(PW_Polarity*, const void* value, uint32_t size, int32_t) {
   int32_t on = 0;
-  if (!ReadRecord(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   polarity_ = on != 0 ? 1.0f : 0.0f;
   RequestUpdate();
   return true;

@@ -68,9 +68,8 @@ ParamWriterForGPOPin::ParamWriterForGPOPin(IIOCard* card, int32_t pin) : card_(c
 ParamWriterForGPOPin::~ParamWriterForGPOPin() = default;
 
 bool ParamWriterForGPOPin::Write(const void* value, uint32_t size, int32_t) {
-  if (!value || size < sizeof(uint32_t)) return false;
   uint32_t word = 0;
-  std::memcpy(&word, value, sizeof word);
+  if (!ReadParamWord(value, size, &word)) return false;
   if (card_) card_->SendCommand(kGpioPinCommandBase + static_cast<uint32_t>(pin_), word != 0 ? 1 : 0);
   return true;
 }

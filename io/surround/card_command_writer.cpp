@@ -12,25 +12,18 @@ namespace Surround {
 
 namespace {
 
-// Anything shorter than the word is not a value of these sets.
-bool ReadWord(const void* value, uint32_t size, uint32_t* word) {
-  if (!value || size < sizeof(uint32_t)) return false;
-  std::memcpy(word, value, sizeof *word);
-  return true;
-}
-
 // An index outside the table has no command value.
 template <size_t N>
 bool FromTable(const uint32_t (&table)[N], const void* value, uint32_t size, uint32_t* command) {
   uint32_t index = 0;
-  if (!ReadWord(value, size, &index) || index >= N) return false;
+  if (!ReadParamWord(value, size, &index) || index >= N) return false;
   *command = table[index];
   return true;
 }
 
 bool AsSwitch(const void* value, uint32_t size, uint32_t* command) {
   uint32_t word = 0;
-  if (!ReadWord(value, size, &word)) return false;
+  if (!ReadParamWord(value, size, &word)) return false;
   *command = word != 0 ? 1 : 0;
   return true;
 }
@@ -42,7 +35,7 @@ constexpr uint32_t kXCurveModes[] = {0, 1, 2};
 }  // namespace
 
 bool IOCardCmdValueCnv_InputSel(const void* value, uint32_t size, uint32_t* command) {
-  return ReadWord(value, size, command);
+  return ReadParamWord(value, size, command);
 }
 
 bool IOCardCmdValueCnv_SysTune_Mode(const void* value, uint32_t size, uint32_t* command) {

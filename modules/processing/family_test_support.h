@@ -1,8 +1,7 @@
 #pragma once
 // Test support for the processing families: a quantize helper that keeps what
 // it is given, a parameter's text by its path, the design text a recorded
-// write-back stands for, a DSP module laid out alone in a table, and a
-// shipped example built in full.
+// write-back stands for, and a DSP module laid out alone in a table.
 
 #include <gtest/gtest.h>
 
@@ -188,45 +187,6 @@ struct AllocationTarget {
   Ref<IDelayMemoryAllocator> delay;
 };
 
-// A shipped example built in full, with its first DSP's table swapped into a
-// fresh recording memory. Build asserts; the caller checks
-// HasFatalFailure() after it.
-struct ExampleBuiltInFull {
-  void Build(const char* example) {
-    std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + example, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty()) << example;
-    LoadErrorRecord record;
-    LogCapture log;
-    ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-    Ref<IProcessor> processor;
-    ASSERT_TRUE(config->GetProcessor(0, &processor));
-    Ref<IProcTable> table;
-    ASSERT_TRUE(processor->GetProcTable(&table));
-    memory = dsp_memory_doubles::RecordingDspMemory::Create();
-    ASSERT_TRUE(processor->AttachMemory(memory.get()));
-    ASSERT_TRUE(table->Swap());
-    bank = memory->Word(ActiveTableWord);
-  }
-
-  // The addresses of the running table's words that hold value, in order.
-  std::vector<uint32_t> FindAll(uint32_t value) const {
-    std::vector<uint32_t> found;
-    for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-      if (memory->Word(at) == value) found.push_back(at);
-    }
-    return found;
-  }
-  // The first of them; 0 when no word holds value.
-  uint32_t Find(uint32_t value) const {
-    const std::vector<uint32_t> found = FindAll(value);
-    return found.empty() ? 0 : found[0];
-  }
-
-  Ref<IQexConfigSetup> config;
-  Ref<dsp_memory_doubles::RecordingDspMemory> memory;
-  uint32_t bank = 0;
-};
 // A table writer that keeps every write: its offset and its bytes read as
 // 32-bit floats.
 struct RecordingTableWriterBody : RCObjectRootEx<RCObjectSingleThreadModel>, IProcTableWriter {

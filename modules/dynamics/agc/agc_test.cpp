@@ -18,17 +18,17 @@
 #include "dspbuild/module_test_support.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/agc/qmodule.h"
+#include "modules/dynamics/frame/dynamics_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/filters/tables.h"
 
 namespace {
 
-bool Make(const char* text, Ref<IGUIModule>* out) {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text, true);
-  Ref<IAction> action;
-  return Agc::CreateModule("G", "", 3, &cursor, &setup, &action, out);
-}
+using dynamics_test::BuiltObject;
+using dynamics_test::DspModules;
+using Allocated = dynamics_test::Allocated<Agc::QModule>;
+
+bool Make(const char* text, Ref<IGUIModule>* out) { return dynamics_test::Make(Agc::CreateModule, text, out, "G"); }
 
 Agc::GModule* AsAgc(IGUIModule* module) { return static_cast<Agc::GModule*>(module); }
 
@@ -309,41 +309,15 @@ TEST(AgcQuantize, ADesignFeedingADetectorFails) {
   EXPECT_EQ(alone.modules.size(), 1u);
 }
 
-// An AGC DSP module laid out alone in a block of capacity 1.
-struct Allocated {
-  explicit Allocated(const char* text) {
-    EXPECT_TRUE(Make(text, &module));
-    RecordingQuantizeHelper helper;
-    EXPECT_TRUE(module->Quantize(&helper));
-    dsp = helper.modules.back();
-    layout.Allocate(dsp.get());
-  }
-  Agc::QModule* Q() { return static_cast<Agc::QModule*>(dsp.get()); }
-  template <class Tag, class T>
-  void Send(T value) {
-    EXPECT_TRUE(Q()->Face<Tag>()->Write(&value, 4, 0));
-  }
-  uint32_t Word(int32_t offset) const { return layout.table.Word(1, offset); }
-  float Float(int32_t offset) const {
-    const uint32_t word = Word(offset);
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-  }
-  Ref<IGUIModule> module;
-  Ref<IQuantizedModule> dsp;
-  AllocatedAlone layout;
-};
-
 TEST(AgcWriters, TriggerOnlyInTheStereoArea) {
-  Allocated mono("{M}:{L, -20, -50, 10, 50}");
+  Allocated mono(Agc::CreateModule, "{M}:{L, -20, -50, 10, 50}");
   ASSERT_EQ(mono.layout.table.ChunkSize(1), 8u);
   mono.Send<PW_Trigger>(2u);
   EXPECT_EQ(mono.Word(0), 0xC5C5C5C5u);
   EXPECT_EQ(mono.Word(4), 0xC5C5C5C5u);
   EXPECT_FALSE(mono.layout.table.Overran());
 
-  Allocated stereo("{S}:{L, -20, -50, 10, 50}");
+  Allocated stereo(Agc::CreateModule, "{S}:{L, -20, -50, 10, 50}");
   ASSERT_EQ(stereo.layout.table.ChunkSize(1), 12u);
   for (uint32_t index : {2u, 1u, 0u}) {
     SCOPED_TRACE(index);
@@ -355,8 +329,8 @@ TEST(AgcWriters, TriggerOnlyInTheStereoArea) {
 TEST(AgcWriters, BypassLeavesTheThreshold) {
   for (const char* text : {"{M}:{L, -20, -50, 10, 50}", "{S}:{L, -20, -50, 10, 50}"}) {
     SCOPED_TRACE(text);
-    Allocated a(text);
-    a.Send<PW_CompThreshold>(-12.5f);
+    Allocated a(Agc::CreateModule, text);
+    a.SendFloat<PW_CompThreshold>(-12.5f);
     EXPECT_EQ(a.Float(0), -12.5f);
     struct Case {
       uint32_t sent;
@@ -370,7 +344,7 @@ TEST(AgcWriters, BypassLeavesTheThreshold) {
     }
     // A short value is refused.
     const uint16_t half = 1;
-    EXPECT_FALSE(a.Q()->Face<PW_CompBypass>()->Write(&half, 2, 0));
+    EXPECT_FALSE(a.Dsp()->Face<PW_CompBypass>()->Write(&half, 2, 0));
   }
 }
 
@@ -386,28 +360,6 @@ TEST(AgcWriters, NothingIsWrittenBeforeTheAreaExists) {
   EXPECT_TRUE(q->Face<PW_CompBypass>()->Write(&on, 4, 0));
   EXPECT_TRUE(q->Face<PW_Trigger>()->Write(&on, 4, 0));
   EXPECT_FALSE(q->HasAreaWriter());
-}
-
-std::vector<Ref<IQuantizedModule>> DspModules(const char* text, int32_t count) {
-  std::vector<Ref<IQuantizedModule>> made;
-  for (int32_t i = 0; i < count; ++i) {
-    Ref<IGUIModule> module;
-    EXPECT_TRUE(Make(text, &module));
-    RecordingQuantizeHelper helper;
-    EXPECT_TRUE(module->Quantize(&helper));
-    made.push_back(helper.modules.back());
-  }
-  return made;
-}
-
-Ref<IProcedureObj> BuiltObject(const char* text, int32_t count) {
-  std::vector<Ref<IQuantizedModule>> modules = DspModules(text, count);
-  Ref<IProcObjBuilder> builder;
-  Ref<IProcedureObj> object;
-  if (!modules[0]->CreateProcObjBuilder(&builder)) return object;
-  for (const Ref<IQuantizedModule>& m : modules) EXPECT_TRUE(builder->AddModule(m.get()));
-  EXPECT_TRUE(builder->Build(&object));
-  return object;
 }
 
 TEST(AgcBuilder, EveryVariantRowAndItsBlock) {
@@ -432,7 +384,7 @@ TEST(AgcBuilder, EveryVariantRowAndItsBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(c.text, c.members);
+    std::vector<Ref<IQuantizedModule>> modules = DspModules(Agc::CreateModule, c.text, c.members);
     Ref<IProcObjBuilder> builder;
     ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
     for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
@@ -468,8 +420,8 @@ TEST(AgcBuilder, EveryVariantRowAndItsBlock) {
 }
 
 TEST(AgcBuilder, RefusesASeventeenthAndAnotherForm) {
-  std::vector<Ref<IQuantizedModule>> mono = DspModules("{M}:{L,0,0,1,5}", 17);
-  std::vector<Ref<IQuantizedModule>> stereo = DspModules("{S}:{L,0,0,1,5}", 1);
+  std::vector<Ref<IQuantizedModule>> mono = DspModules(Agc::CreateModule, "{M}:{L,0,0,1,5}", 17);
+  std::vector<Ref<IQuantizedModule>> stereo = DspModules(Agc::CreateModule, "{S}:{L,0,0,1,5}", 1);
   Ref<IProcObjBuilder> builder;
   ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&builder));
   for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(mono[static_cast<size_t>(i)].get()));
@@ -479,7 +431,7 @@ TEST(AgcBuilder, RefusesASeventeenthAndAnotherForm) {
 }
 
 TEST(AgcBlock, ThreeMonoInABlockOfFour) {
-  Ref<IProcedureObj> object = BuiltObject("{M}:{L,0,0,1,5}", 3);
+  Ref<IProcedureObj> object = BuiltObject(Agc::CreateModule, "{M}:{L,0,0,1,5}", 3);
   ASSERT_TRUE(object);
   AllocationTarget target;
   LogCapture log;
@@ -526,7 +478,7 @@ TEST(AgcBlock, Failures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<IProcedureObj> object = BuiltObject(c.text, 1);
+    Ref<IProcedureObj> object = BuiltObject(Agc::CreateModule, c.text, 1);
     ASSERT_TRUE(object);
     AllocationTarget target;
     c.spoil(target);

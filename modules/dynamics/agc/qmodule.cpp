@@ -24,17 +24,17 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) { return CreateDyn
 
 bool QModule::WriteTyped(PW_Trigger*, const void* value, uint32_t size, int32_t) {
   uint32_t index = 0;
-  return TakeValue(value, size, &index) && WriteTrigger(index);
+  return ReadParamWord(value, size, &index) && WriteTrigger(index);
 }
 
 bool QModule::WriteTyped(PW_CompThreshold*, const void* value, uint32_t size, int32_t) {
   float threshold = 0.0f;
-  return TakeValue(value, size, &threshold) && WriteAreaFloat(kCompThresholdOffset, threshold);
+  return ReadParamWord(value, size, &threshold) && WriteAreaFloat(kCompThresholdOffset, threshold);
 }
 
 bool QModule::WriteTyped(PW_CompBypass*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  return TakeValue(value, size, &on) && WriteAreaUint(kCompBypassOffset, on != 0 ? 1 : 0);
+  return ReadParamWord(value, size, &on) && WriteAreaUint(kCompBypassOffset, on != 0 ? 1 : 0);
 }
 
 QM_Mono::QM_Mono(const char* name) : QModule(name, kMonoType) {}

@@ -18,6 +18,7 @@
 #include "dspbuild/module_test_support.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/compressor/qmodule.h"
+#include "modules/dynamics/frame/dynamics_test_support.h"
 #include "modules/processing/family_test_support.h"
 
 namespace {
@@ -25,11 +26,12 @@ namespace {
 using optimizer_doubles::FakeTable;
 using optimizer_doubles::FakeWorkMemory;
 
-bool Make(const char* text, Ref<IGUIModule>* out, Ref<IAction>* action = nullptr) {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text, true);
-  Ref<IAction> made;
-  return Compressor::CreateModule("C", "", 3, &cursor, &setup, action ? action : &made, out);
+using dynamics_test::BuiltObject;
+using dynamics_test::DspModules;
+using Allocated = dynamics_test::Allocated<Compressor::QModule>;
+
+bool Make(const char* text, Ref<IGUIModule>* out) {
+  return dynamics_test::Make(Compressor::CreateModule, text, out, "C");
 }
 
 Compressor::GModule* AsCompressor(IGUIModule* module) { return static_cast<Compressor::GModule*>(module); }
@@ -284,49 +286,20 @@ class RecordingWriter : public RCObjectRootEx<RCObjectSingleThreadModel>, public
   std::vector<int32_t> flags;
 };
 
-// A compressor DSP module laid out alone in a block of capacity 1.
-struct Allocated {
-  explicit Allocated(const char* text) {
-    EXPECT_TRUE(Make(text, &module));
-    RecordingQuantizeHelper helper;
-    EXPECT_TRUE(module->Quantize(&helper));
-    dsp = helper.modules.back();
-    layout.Allocate(dsp.get());
-  }
-  Compressor::QModule* Q() { return static_cast<Compressor::QModule*>(dsp.get()); }
-  template <class Tag>
-  void Send(uint32_t word) {
-    EXPECT_TRUE(Q()->Face<Tag>()->Write(&word, 4, 0));
-  }
-  template <class Tag>
-  void SendFloat(float value) {
-    EXPECT_TRUE(Q()->Face<Tag>()->Write(&value, 4, 0));
-  }
-  float Float(int32_t offset) {
-    const uint32_t word = layout.table.Word(1, offset);
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-  }
-  Ref<IGUIModule> module;
-  Ref<IQuantizedModule> dsp;
-  AllocatedAlone layout;
-};
-
 TEST(CompressorWriters, MonoSelectorRoutesOnlySideChain) {
-  Allocated a("{M}:{L, -10, 2, 5, 100}");
+  Allocated a(Compressor::CreateModule, "{M}:{L, -10, 2, 5, 100}");
   RCObject2WithoutDeleting<RecordingWriter> selector;
-  a.Q()->Params()->SetSideChainWriter(&selector);
+  a.Dsp()->Params()->SetSideChainWriter(&selector);
   for (uint32_t index : {0u, 1u, 2u, 3u}) a.Send<PW_Selector>(index);
   EXPECT_EQ(selector.written, (std::vector<uint32_t>{0, 0, 0, 1}));
   EXPECT_EQ(selector.flags, (std::vector<int32_t>{0, 0, 0, 0}));
   // Nothing of the mono area is the selector's.
   EXPECT_EQ(a.layout.table.ChunkSize(1), 20u);
-  a.Q()->Params()->SetSideChainWriter(nullptr);
+  a.Dsp()->Params()->SetSideChainWriter(nullptr);
 }
 
 TEST(CompressorWriters, StereoSelectorIsAnAreaWord) {
-  Allocated a("{S}:{L, -10, 2, 5, 100}");
+  Allocated a(Compressor::CreateModule, "{S}:{L, -10, 2, 5, 100}");
   a.Send<PW_Selector>(3);
   EXPECT_EQ(a.layout.table.Word(1, 20), 3u);
   a.Send<PW_Selector>(1);
@@ -336,7 +309,7 @@ TEST(CompressorWriters, StereoSelectorIsAnAreaWord) {
 TEST(CompressorWriters, BypassOverridesThresholdAndRatio) {
   for (const char* text : {"{M}:{L, -10, 2, 5, 100}", "{S}:{L, -10, 2, 5, 100}"}) {
     SCOPED_TRACE(text);
-    Allocated a(text);
+    Allocated a(Compressor::CreateModule, text);
     a.SendFloat<PW_CompThreshold>(-12.5f);
     a.SendFloat<PW_Ratio>(3.0f);
     EXPECT_EQ(a.Float(4), -12.5f);
@@ -361,7 +334,7 @@ TEST(CompressorWriters, AttackAndDerivedRelease) {
     float derived;
   };
   const Case cases[] = {{0.25f, 0.0f}, {1.0f, 1.0f}, {0.625f, 0.5f}, {0.005f, 1.0f - 0.995f / 0.75f}};
-  Allocated a("{M}:{L, -10, 2, 5, 100}");
+  Allocated a(Compressor::CreateModule, "{M}:{L, -10, 2, 5, 100}");
   a.SendFloat<PW_Attack>(0.01f);
   EXPECT_EQ(a.Float(8), 0.01f);
   for (const Case& c : cases) {
@@ -396,30 +369,6 @@ TEST(CompressorWriters, NothingIsWrittenBeforeTheAreaExists) {
   EXPECT_EQ(value, -6.0f);
 }
 
-std::vector<Ref<IQuantizedModule>> DspModules(const char* text, int32_t count) {
-  std::vector<Ref<IQuantizedModule>> made;
-  for (int32_t i = 0; i < count; ++i) {
-    Ref<IGUIModule> module;
-    EXPECT_TRUE(Make(text, &module));
-    RecordingQuantizeHelper helper;
-    EXPECT_TRUE(module->Quantize(&helper));
-    made.push_back(helper.modules.back());
-  }
-  return made;
-}
-
-// count DSP modules of text gathered by one builder into one procedure
-// object.
-Ref<IProcedureObj> BuiltObject(const char* text, int32_t count) {
-  std::vector<Ref<IQuantizedModule>> modules = DspModules(text, count);
-  Ref<IProcObjBuilder> builder;
-  Ref<IProcedureObj> object;
-  if (!modules[0]->CreateProcObjBuilder(&builder)) return object;
-  for (const Ref<IQuantizedModule>& m : modules) EXPECT_TRUE(builder->AddModule(m.get()));
-  EXPECT_TRUE(builder->Build(&object));
-  return object;
-}
-
 TEST(CompressorBuilder, EveryVariantRow) {
   struct Case {
     const char* text;
@@ -437,7 +386,7 @@ TEST(CompressorBuilder, EveryVariantRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(c.text, c.members);
+    std::vector<Ref<IQuantizedModule>> modules = DspModules(Compressor::CreateModule, c.text, c.members);
     Ref<IProcObjBuilder> builder;
     ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
     for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
@@ -460,8 +409,8 @@ TEST(CompressorBuilder, EveryVariantRow) {
 }
 
 TEST(CompressorBuilder, RefusesASeventeenthAndAnotherForm) {
-  std::vector<Ref<IQuantizedModule>> mono = DspModules("{M}:{L,0,1,1,1}", 17);
-  std::vector<Ref<IQuantizedModule>> stereo = DspModules("{S}:{L,0,1,1,1}", 1);
+  std::vector<Ref<IQuantizedModule>> mono = DspModules(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 17);
+  std::vector<Ref<IQuantizedModule>> stereo = DspModules(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1);
   Ref<IProcObjBuilder> builder;
   ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&builder));
   for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(mono[static_cast<size_t>(i)].get()));
@@ -483,7 +432,7 @@ TEST(CompressorBuilder, RefusesASeventeenthAndAnotherForm) {
 }
 
 TEST(CompressorBlock, ThreeMonoInABlockOfFour) {
-  Ref<IProcedureObj> object = BuiltObject("{M}:{L,0,1,1,1}", 3);
+  Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 3);
   ASSERT_TRUE(object);
   AllocationTarget target;
   LogCapture log;
@@ -504,7 +453,7 @@ TEST(CompressorBlock, ThreeMonoInABlockOfFour) {
 }
 
 TEST(CompressorBlock, StereoSlotsAndMeter) {
-  Ref<IProcedureObj> object = BuiltObject("{S}:{L,0,1,1,1}", 1);
+  Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1);
   ASSERT_TRUE(object);
   AllocationTarget target;
   LogCapture log;
@@ -540,7 +489,7 @@ TEST(CompressorBlock, Failures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<IProcedureObj> object = BuiltObject("{M}:{L,0,1,1,1}", 1);
+    Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 1);
     ASSERT_TRUE(object);
     AllocationTarget target;
     c.spoil(target);

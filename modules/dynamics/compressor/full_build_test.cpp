@@ -5,37 +5,15 @@
 
 #include <string>
 
-#include "config/build_entry.h"
-#include "config/log_capture.h"
-#include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
-#include "dspbuild/dsp_memory_test_doubles.h"
-#include "dspbuild/optimizer.h"
-#include "dspbuild/proc_table_interfaces.h"
-#include "dspbuild/terminal_interfaces.h"
-#include "modules/dynamics/frame/dynamics_test_support.h"
-
-using dsp_memory_doubles::RecordingDspMemory;
+#include "dspbuild/example_build_test_support.h"
 
 namespace {
 
-using dynamics_test::FindRoutine;
-using dynamics_test::ReadExample;
-
 TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
-  const std::string text = ReadExample("compressor.txt");
-  ASSERT_FALSE(text.empty());
-  LoadErrorRecord record;
-  Ref<IQexConfigSetup> config;
-  LogCapture log;
-  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-  Ref<IProcessor> processor;
-  ASSERT_TRUE(config->GetProcessor(0, &processor));
-  Ref<IProcTable> table;
-  ASSERT_TRUE(processor->GetProcTable(&table));
-  Ref<RecordingDspMemory> memory = RecordingDspMemory::Create();
-  ASSERT_TRUE(processor->AttachMemory(memory.get()));
-  ASSERT_TRUE(table->Swap());
+  BuiltExample example;
+  ASSERT_TRUE(example.Build("compressor.txt"));
+  const auto& memory = example.memory;
 
   // The two mono compressors share a block of capacity 2, the stereo one
   // has a block of its own.
@@ -47,7 +25,7 @@ TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
   const Case cases[] = {{"mono", 0xB480, 2 * 2}, {"stereo", 0xAD8C, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t block = FindRoutine(memory.get(), c.routine);
+    const uint32_t block = example.Block(c.routine);
     ASSERT_NE(block, 0u);
     const uint32_t work = memory->Word(block + 8);
     EXPECT_GE(work, WorkMemoryBase);
@@ -57,7 +35,7 @@ TEST(CompressorFullBuild, BlocksOfTheShippedExample) {
     // Every source word was solved: a signal or NullSignalAddress.
     for (uint32_t k = 0; k < c.inputWords; ++k) EXPECT_NE(memory->Word(block + 12 + 4 * k), 0xC5C5C5C5u) << k;
   }
-  const std::string trace = log.Text();
+  const std::string& trace = example.log;
   EXPECT_NE(trace.find("Compressor(M) work memory "), std::string::npos);
   EXPECT_NE(trace.find("Compressor(S) work memory "), std::string::npos);
 }

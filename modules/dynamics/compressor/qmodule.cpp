@@ -30,32 +30,32 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) { return CreateDyn
 
 bool QModule::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   uint32_t index = 0;
-  return TakeValue(value, size, &index) && WriteSelector(index);
+  return ReadParamWord(value, size, &index) && WriteSelector(index);
 }
 
 bool QModule::WriteTyped(PW_CompThreshold*, const void* value, uint32_t size, int32_t) {
-  return TakeValue(value, size, &threshold_) && WriteThresholdWord();
+  return ReadParamWord(value, size, &threshold_) && WriteThresholdWord();
 }
 
 bool QModule::WriteTyped(PW_Ratio*, const void* value, uint32_t size, int32_t) {
-  return TakeValue(value, size, &ratio_) && WriteRatioWord();
+  return ReadParamWord(value, size, &ratio_) && WriteRatioWord();
 }
 
 bool QModule::WriteTyped(PW_Attack*, const void* value, uint32_t size, int32_t) {
   float attack = 0.0f;
-  return TakeValue(value, size, &attack) && WriteAreaFloat(kAttackOffset, attack);
+  return ReadParamWord(value, size, &attack) && WriteAreaFloat(kAttackOffset, attack);
 }
 
 bool QModule::WriteTyped(PW_Release*, const void* value, uint32_t size, int32_t) {
   float release = 0.0f;
-  if (!TakeValue(value, size, &release)) return false;
+  if (!ReadParamWord(value, size, &release)) return false;
   WriteAreaFloat(kReleaseOffset, release);
   return WriteAreaFloat(kDerivedReleaseOffset, 1.0f - (1.0f - release) / 0.75f);
 }
 
 bool QModule::WriteTyped(PW_CompBypass*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakeValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   bypass_ = on != 0;
   const bool threshold = WriteThresholdWord();
   const bool ratio = WriteRatioWord();

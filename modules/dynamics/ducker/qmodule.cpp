@@ -35,12 +35,12 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) { return CreateDyn
 
 bool QModule::WriteWord(int32_t offset, const void* value, uint32_t size) {
   uint32_t word = 0;
-  return TakeValue(value, size, &word) && WriteAreaUint(offset, word);
+  return ReadParamWord(value, size, &word) && WriteAreaUint(offset, word);
 }
 
 bool QModule::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   uint32_t index = 0;
-  return TakeValue(value, size, &index) && WriteSelector(index);
+  return ReadParamWord(value, size, &index) && WriteSelector(index);
 }
 
 bool QModule::WriteTyped(PW_Attack*, const void* value, uint32_t size, int32_t) {

@@ -65,14 +65,6 @@ class DynamicsQModule : public QuantizeModule {
   // Without a selector nothing is written. Always true.
   bool RouteSideChain(uint32_t index);
 
-  // The 4-byte value a parameter set delivers; false for anything shorter.
-  template <class T>
-  static bool TakeValue(const void* value, uint32_t size, T* out) {
-    static_assert(sizeof(T) == 4);
-    if (!value || size < 4) return false;
-    std::memcpy(out, value, 4);
-    return true;
-  }
 
  private:
   int32_t type_;

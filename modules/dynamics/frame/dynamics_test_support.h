@@ -24,28 +24,12 @@ namespace dynamics_test {
 using Creator = bool (*)(const char*, const char*, int32_t, ConfigTextCursor*, IModuleSetup*, Ref<IAction>*,
                          Ref<IGUIModule>*);
 
-// The text of a shipped example design.
-inline std::string ReadExample(const char* name) {
-  std::ifstream in(std::string(VELMIRA_SOURCE_DIR "/examples/") + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The address of the first block of the active procedure table whose
-// routine word is routine; 0 when there is none.
-inline uint32_t FindRoutine(dsp_memory_doubles::RecordingDspMemory* memory, uint32_t routine) {
-  const uint32_t bank = memory->Word(ActiveTableWord);
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == routine) return at;
-  }
-  return 0;
-}
-
-// Module "D" (number 3) of the block text.
-inline bool Make(Creator create, const char* text, Ref<IGUIModule>* out) {
+// Module name (number 3) of the block text.
+inline bool Make(Creator create, const char* text, Ref<IGUIModule>* out, const char* name = "D") {
   FakeModuleSetup setup;
   ConfigTextCursor cursor(text, true);
   Ref<IAction> action;
-  return create("D", "", 3, &cursor, &setup, &action, out);
+  return create(name, "", 3, &cursor, &setup, &action, out);
 }
 
 // The family's own DSP module (the last one quantized) of count modules of

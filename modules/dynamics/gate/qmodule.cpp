@@ -47,45 +47,45 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) { return CreateDyn
 
 bool QModule::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   uint32_t index = 0;
-  return TakeValue(value, size, &index) && WriteAreaUint(kSelectorOffset, index);
+  return ReadParamWord(value, size, &index) && WriteAreaUint(kSelectorOffset, index);
 }
 
 bool QModule::WriteTyped(PW_Attack*, const void* value, uint32_t size, int32_t) {
   float attack = 0.0f;
-  return TakeValue(value, size, &attack) && WriteAreaFloat(kAttackOffset, attack);
+  return ReadParamWord(value, size, &attack) && WriteAreaFloat(kAttackOffset, attack);
 }
 
 bool QModule::WriteTyped(PW_Release*, const void*, uint32_t, int32_t) { return true; }
 
 bool QModule::WriteTyped(PW_GateThreshold*, const void* value, uint32_t size, int32_t) {
-  return TakeValue(value, size, &threshold_) && WriteThresholdWord();
+  return ReadParamWord(value, size, &threshold_) && WriteThresholdWord();
 }
 
 bool QModule::WriteTyped(PW_Range*, const void* value, uint32_t size, int32_t) {
   float range = 0.0f;
-  return TakeValue(value, size, &range) && WriteAreaFloat(kRangeOffset, range);
+  return ReadParamWord(value, size, &range) && WriteAreaFloat(kRangeOffset, range);
 }
 
 bool QModule::WriteTyped(PW_GateAttack*, const void* value, uint32_t size, int32_t) {
   float attack = 0.0f;
-  return TakeValue(value, size, &attack) && WriteAreaFloat(kGateAttackOffset, attack);
+  return ReadParamWord(value, size, &attack) && WriteAreaFloat(kGateAttackOffset, attack);
 }
 
 bool QModule::WriteTyped(PW_Hold*, const void* value, uint32_t size, int32_t) {
   uint32_t bits = 0;
-  return TakeValue(value, size, &bits) && WriteAreaUint(kHoldOffset, bits + kHoldBias);
+  return ReadParamWord(value, size, &bits) && WriteAreaUint(kHoldOffset, bits + kHoldBias);
 }
 
 bool QModule::WriteTyped(PW_Decay*, const void* value, uint32_t size, int32_t) {
   float decay = 0.0f;
-  if (!TakeValue(value, size, &decay)) return false;
+  if (!ReadParamWord(value, size, &decay)) return false;
   WriteAreaFloat(kDecayOffset, decay);
   return WriteAreaFloat(kDecayCoefficientOffset, 1.0f - std::max(decay / kDecayScale, kMinimumDecayStep));
 }
 
 bool QModule::WriteTyped(PW_GateBypass*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakeValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   bypass_ = on != 0;
   return WriteThresholdWord();
 }

@@ -8,16 +8,6 @@
 
 namespace MeterHS {
 
-namespace {
-
-bool TakeWord(const void* value, uint32_t size, uint32_t* out) {
-  if (!value || size < sizeof *out) return false;
-  std::memcpy(out, value, sizeof *out);
-  return true;
-}
-
-}  // namespace
-
 bool QModule::Init(const Setup& setup) {
   if (setup.channels < 1 || setup.channels > kMaxChannels || !setup.typeSet || !setup.holdSet ||
       !setup.meterSetup || !QuantizeModule::Init(NullStruct{})) {
@@ -52,14 +42,14 @@ bool QModule::SetLevelMeterInfo(IMeterInfo* info) { return meterSetup_->SetMeter
 
 bool QModule::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   uint32_t type = 0;
-  if (!TakeWord(value, size, &type)) return false;
+  if (!ReadParamWord(value, size, &type)) return false;
   WriteRoutine(type);
   return true;
 }
 
 bool QModule::WriteTyped(PW_Hold*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakeWord(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   hold_ = on != 0;
   return true;
 }

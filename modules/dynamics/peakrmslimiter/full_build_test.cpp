@@ -5,24 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "config/build_entry.h"
-#include "config/log_capture.h"
 #include "config/qex_config_interfaces.h"
 #include "dspbuild/dsp_memory_interfaces.h"
-#include "dspbuild/dsp_memory_test_doubles.h"
+#include "dspbuild/example_build_test_support.h"
 #include "dspbuild/meter_info.h"
 #include "dspbuild/module_interfaces.h"
-#include "dspbuild/optimizer.h"
-#include "dspbuild/proc_table_interfaces.h"
+#include "dspbuild/terminal_interfaces.h"
 #include "modules/dynamics/peakrmslimiter/gmodule.h"
 #include "params/processing_parameter_set.h"
-
-using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
@@ -44,40 +37,30 @@ float AsFloat(uint32_t word) {
 }
 
 TEST(LimiterMeterFullBuild, BlocksOfTheShippedExample) {
-  std::ifstream in(VELMIRA_SOURCE_DIR "/examples/limiter_meter.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(text.empty());
-  LoadErrorRecord record;
-  Ref<IQexConfigSetup> config;
-  LogCapture log;
-  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), nullptr, &record, nullptr, &config)) << log.Text();
-  EXPECT_NE(log.Text().find("PeakRmsLimiter(M) work memory"), std::string::npos);
-  EXPECT_NE(log.Text().find("PeakRmsLimiter(S) work memory"), std::string::npos);
+  BuiltExample built;
+  ASSERT_TRUE(built.Load("limiter_meter.txt"));
+  IQexConfigSetup* config = built.config.get();
+  EXPECT_NE(built.log.find("PeakRmsLimiter(M) work memory"), std::string::npos);
+  EXPECT_NE(built.log.find("PeakRmsLimiter(S) work memory"), std::string::npos);
   using namespace PeakRmsLimiter;
   // Vocal: {S, -6, 4, 1, 100, OFF, -10, 1000, 2000, ON}; Program: {M, -3,
   // 10, 0.5, 50, OFF, -12, 500, 1500}, its soft clipper left out (off).
-  ASSERT_TRUE(Push(config.get(), "VocalLimit", kRmsThresholdSet, -10.0f));
-  ASSERT_TRUE(Push(config.get(), "VocalLimit", kPkThresholdSet, -6.0f));
-  ASSERT_TRUE(Push(config.get(), "VocalLimit", kPkAttackSet, 0.001f));
-  ASSERT_TRUE(Push(config.get(), "VocalLimit", kRmsReleaseSet, 2.0f));
-  ASSERT_TRUE(Push(config.get(), "ProgramLimit", kInputSelectorSet, int32_t{2}));
-  ASSERT_TRUE(Push(config.get(), "ProgramLimit", kRmsThresholdSet, -12.0f));
-  ASSERT_TRUE(Push(config.get(), "ProgramLimit", kPkThresholdSet, -3.0f));
-  ASSERT_TRUE(Push(config.get(), "ProgramLimit", kSoftClipperSet, uint32_t{0}));
-  Ref<IProcessor> processor;
-  ASSERT_TRUE(config->GetProcessor(0, &processor));
-  Ref<IProcTable> table;
-  ASSERT_TRUE(processor->GetProcTable(&table));
-  Ref<RecordingDspMemory> memory = RecordingDspMemory::Create();
-  ASSERT_TRUE(processor->AttachMemory(memory.get()));
-  ASSERT_TRUE(table->Swap());
+  ASSERT_TRUE(Push(config, "VocalLimit", kRmsThresholdSet, -10.0f));
+  ASSERT_TRUE(Push(config, "VocalLimit", kPkThresholdSet, -6.0f));
+  ASSERT_TRUE(Push(config, "VocalLimit", kPkAttackSet, 0.001f));
+  ASSERT_TRUE(Push(config, "VocalLimit", kRmsReleaseSet, 2.0f));
+  ASSERT_TRUE(Push(config, "ProgramLimit", kInputSelectorSet, int32_t{2}));
+  ASSERT_TRUE(Push(config, "ProgramLimit", kRmsThresholdSet, -12.0f));
+  ASSERT_TRUE(Push(config, "ProgramLimit", kPkThresholdSet, -3.0f));
+  ASSERT_TRUE(Push(config, "ProgramLimit", kSoftClipperSet, uint32_t{0}));
+  ASSERT_TRUE(built.LayOut());
+  const auto& memory = built.memory;
 
   // Blocks by their routine words: the peak meter over two channels, the
   // RMS meter over three, the capacity-1 mono and stereo limiters.
-  const uint32_t bank = memory->Word(ActiveTableWord);
   auto find = [&](uint32_t routine, uint32_t second) {
-    for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-      if (memory->Word(at) == routine && memory->Word(at + 4) == second) return at;
+    for (uint32_t at : built.Blocks(routine)) {
+      if (memory->Word(at + 4) == second) return at;
     }
     return 0u;
   };
@@ -87,14 +70,12 @@ TEST(LimiterMeterFullBuild, BlocksOfTheShippedExample) {
   ASSERT_NE(rmsMeter, 0u);
   for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(memory->Word(rmsMeter + 24 + 4 * k), NullSignalAddress) << k;
 
-  uint32_t mono = 0;
-  uint32_t stereo = 0;
-  for (uint32_t at = bank; at < bank + 4096 && memory->Word(at) != ProcTableEndWord; at += 4) {
-    if (memory->Word(at) == 0x9304) mono = at;
-    if (memory->Word(at) == 0x73D0) stereo = at;
-  }
-  ASSERT_NE(mono, 0u);
-  ASSERT_NE(stereo, 0u);
+  const std::vector<uint32_t> monos = built.Blocks(0x9304);
+  const std::vector<uint32_t> stereos = built.Blocks(0x73D0);
+  ASSERT_FALSE(monos.empty());
+  ASSERT_FALSE(stereos.empty());
+  const uint32_t mono = monos.back();
+  const uint32_t stereo = stereos.back();
   const uint32_t vocal = memory->Word(mono + 4);
   EXPECT_FLOAT_EQ(AsFloat(memory->Word(vocal + 0)), -0.35f);
   EXPECT_FLOAT_EQ(AsFloat(memory->Word(vocal + 4)), 0.001f);

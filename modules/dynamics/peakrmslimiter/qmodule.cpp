@@ -44,7 +44,7 @@ bool QModule::Init(const Setup& setup) {
 bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) { return CreateDynamicsProcObjBuilder<Family>(out); }
 
 bool QModule::WriteTyped(PW_PkThreshold*, const void* value, uint32_t size, int32_t) {
-  if (!TakeValue(value, size, &peakThreshold_)) return false;
+  if (!ReadParamWord(value, size, &peakThreshold_)) return false;
   // Bypassed, the new threshold waits for the bypass to go off.
   return bypass_ || RewriteThresholdWords();
 }
@@ -53,38 +53,38 @@ bool QModule::WriteTyped(PW_Ratio*, const void*, uint32_t, int32_t) { return tru
 
 bool QModule::WriteTyped(PW_PkAttack*, const void* value, uint32_t size, int32_t) {
   float seconds = 0.0f;
-  return TakeValue(value, size, &seconds) && WriteAreaFloat(kPkAttackWord, seconds);
+  return ReadParamWord(value, size, &seconds) && WriteAreaFloat(kPkAttackWord, seconds);
 }
 
 bool QModule::WriteTyped(PW_PkRelease*, const void* value, uint32_t size, int32_t) {
   float seconds = 0.0f;
-  return TakeValue(value, size, &seconds) && WriteAreaFloat(kPkReleaseWord, seconds);
+  return ReadParamWord(value, size, &seconds) && WriteAreaFloat(kPkReleaseWord, seconds);
 }
 
 bool QModule::WriteTyped(PW_CompBypass*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakeValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   bypass_ = on != 0;
   return RewriteThresholdWords();
 }
 
 bool QModule::WriteTyped(PW_RmsThreshold*, const void* value, uint32_t size, int32_t) {
-  return TakeValue(value, size, &rmsThreshold_) && WriteRmsThresholdWord();
+  return ReadParamWord(value, size, &rmsThreshold_) && WriteRmsThresholdWord();
 }
 
 bool QModule::WriteTyped(PW_RmsAttack*, const void* value, uint32_t size, int32_t) {
   float seconds = 0.0f;
-  return TakeValue(value, size, &seconds) && WriteAreaFloat(kRmsAttackWord, seconds);
+  return ReadParamWord(value, size, &seconds) && WriteAreaFloat(kRmsAttackWord, seconds);
 }
 
 bool QModule::WriteTyped(PW_RmsRelease*, const void* value, uint32_t size, int32_t) {
   float seconds = 0.0f;
-  return TakeValue(value, size, &seconds) && WriteAreaFloat(kRmsReleaseWord, seconds);
+  return ReadParamWord(value, size, &seconds) && WriteAreaFloat(kRmsReleaseWord, seconds);
 }
 
 bool QModule::WriteTyped(PW_Enable*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  return TakeValue(value, size, &on) && WriteAreaUint(kSoftClipperWord, on != 0 ? 1 : 0);
+  return ReadParamWord(value, size, &on) && WriteAreaUint(kSoftClipperWord, on != 0 ? 1 : 0);
 }
 
 bool QModule::RewriteThresholdWords() {
@@ -107,7 +107,7 @@ bool QModule::WriteSoftClipWords() {
 
 bool QM_Mono::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   int32_t choice = 0;
-  if (!TakeValue(value, size, &choice)) return false;
+  if (!ReadParamWord(value, size, &choice)) return false;
   // The selector passes its "A2" (the side chain) for S, its "A1" (the
   // signal) for L, R and M.
   const uint32_t input = choice >= kSideChainChoice ? 1 : 0;
@@ -118,7 +118,7 @@ bool QM_Mono::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t
 
 bool QM_Stereo::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
   int32_t choice = 0;
-  return TakeValue(value, size, &choice) && WriteAreaWord(kInputSelectorWord, &choice);
+  return ReadParamWord(value, size, &choice) && WriteAreaWord(kInputSelectorWord, &choice);
 }
 
 bool Family::CreateQModule(const char* name, DynamicsParamAndMeter* params, Ref<IQuantizedModule>* out) {

@@ -57,8 +57,7 @@ bool QModule::SetParamWriter(IProcTableWriter* taps, IProcTableWriter*) {
 }
 
 bool QModule::WriteTap(int32_t tap, const void* value, uint32_t size) {
-  if (tap < 0 || tap >= taps_ || !value || size < sizeof words_[0]) return false;
-  std::memcpy(&words_[tap], value, sizeof words_[0]);
+  if (tap < 0 || tap >= taps_ || !ReadParamWord(value, size, &words_[tap])) return false;
   if (writer_) writer_->Write(static_cast<int32_t>(4 * tap), &words_[tap], sizeof words_[0]);
   return true;
 }

@@ -6,18 +6,18 @@
 #include <cstring>
 
 #include "dspbuild/terminal_interfaces.h"
-#include "modules/processing/family_test_support.h"
+#include "dspbuild/dsp_memory_interfaces.h"
+#include "dspbuild/example_build_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
 TEST(ParamEQFullBuild, FilterBlockOfTheShippedExample) {
-  ExampleBuiltInFull built;
-  built.Build("parametric_eq.txt");
-  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  BuiltExample built;
+  ASSERT_TRUE(built.Build("parametric_eq.txt"));
   const RecordingDspMemory* memory = built.memory.get();
-  const uint32_t block = built.Find(0x16E40);
+  const uint32_t block = built.Block(0x16E40);
   ASSERT_NE(block, 0u) << "no filter routine in the table";
   const uint32_t n = 3;
   EXPECT_EQ(memory->Word(block + 12), 4 * n + 24);

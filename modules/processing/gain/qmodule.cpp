@@ -28,8 +28,7 @@ bool QModule::SetParamWriter(IProcTableWriter* gain, IProcTableWriter*) {
 }
 
 bool QModule::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!value || size < sizeof value_) return false;
-  std::memcpy(&value_, value, sizeof value_);
+  if (!ReadParamWord(value, size, &value_)) return false;
   if (writer_) writer_->Write(0, &value_, sizeof value_);
   return true;
 }

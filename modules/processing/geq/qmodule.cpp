@@ -15,8 +15,7 @@ namespace {
 // An on/off set hands its writers a 32-bit word, non-zero for on.
 bool ReadSwitch(const void* value, uint32_t size, bool* on) {
   uint32_t word = 0;
-  if (!value || size < sizeof word) return false;
-  std::memcpy(&word, value, sizeof word);
+  if (!ReadParamWord(value, size, &word)) return false;
   *on = word != 0;
   return true;
 }

@@ -10,9 +10,8 @@
 namespace MatrixHS {
 
 bool QModule::X_IParamWriter_Crosspoint::Write(const void* value, uint32_t size, int32_t) {
-  if (!owner_ || !value || size < sizeof(float)) return false;
-  float gain;
-  std::memcpy(&gain, value, sizeof gain);
+  float gain = 0.0f;
+  if (!owner_ || !ReadParamWord(value, size, &gain)) return false;
   return owner_->WriteCrosspoint(input_, output_, gain);
 }
 

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "dspbuild/terminal_interfaces.h"
-#include "modules/processing/family_test_support.h"
+#include "dspbuild/example_build_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
 namespace {
 
 TEST(MixersFullBuild, MatrixBlocksOfTheShippedExample) {
-  ExampleBuiltInFull built;
-  built.Build("mixers.txt");
-  ASSERT_FALSE(testing::Test::HasFatalFailure());
-  const std::vector<uint32_t> blocks = built.FindAll(0x15160);
+  BuiltExample built;
+  ASSERT_TRUE(built.Build("mixers.txt"));
+  const std::vector<uint32_t> blocks = built.Blocks(0x15160);
   const RecordingDspMemory* memory = built.memory.get();
   ASSERT_EQ(blocks.size(), 2u) << "one matrix block per mixer";
 

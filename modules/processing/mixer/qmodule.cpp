@@ -12,17 +12,15 @@
 namespace Mixer {
 
 bool QModule::X_IParamWriter_Gain::Write(const void* value, uint32_t size, int32_t) {
-  if (!owner_ || !value || size < sizeof(float)) return false;
-  std::memcpy(&value_, value, sizeof value_);
+  if (!owner_ || !ReadParamWord(value, size, &value_)) return false;
   changed_ = 1;
   owner_->RequestUpdate();
   return true;
 }
 
 bool QModule::X_IParamWriter_Crosspoint::Write(const void* value, uint32_t size, int32_t) {
-  if (!owner_ || !value || size < sizeof(uint32_t)) return false;
-  uint32_t packed;
-  std::memcpy(&packed, value, sizeof packed);
+  uint32_t packed = 0;
+  if (!owner_ || !ReadParamWord(value, size, &packed)) return false;
   owner_->SetCrosspointRow(input_, packed);
   return true;
 }

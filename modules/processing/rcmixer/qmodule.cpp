@@ -10,8 +10,7 @@
 namespace RCMixer {
 
 bool QModule::X_IParamWriter_InputGain::Write(const void* value, uint32_t size, int32_t) {
-  if (!owner_ || !value || size < sizeof(float)) return false;
-  std::memcpy(&value_, value, sizeof value_);
+  if (!owner_ || !ReadParamWord(value, size, &value_)) return false;
   owner_->MarkRoom(room_);
   return true;
 }

@@ -147,9 +147,8 @@ bool GModule::Quantize(IQuantizeHelper* helper) {
 // --- the DSP module --------------------------------------------------------------
 
 bool QModule::X_IParamWriter_Selector::Write(const void* value, uint32_t size, int32_t) {
-  if (!value || size < sizeof(int32_t)) return false;
   int32_t selection = 0;
-  std::memcpy(&selection, value, sizeof selection);
+  if (!ReadParamWord(value, size, &selection)) return false;
   // Before the join there is nothing to re-point; the join starts every
   // output at input 1.
   if (IOutputGroupSelector* selector = owner->GetSelector(output)) selector->Select(selection - 1);

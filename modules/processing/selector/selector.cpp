@@ -193,9 +193,8 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) {
 }
 
 bool QModule::WriteTyped(PW_Selector*, const void* value, uint32_t size, int32_t) {
-  if (!value || size < sizeof(int32_t)) return false;
   int32_t index = 0;
-  std::memcpy(&index, value, sizeof index);
+  if (!ReadParamWord(value, size, &index)) return false;
   // Before the join there is nothing to re-point; the join starts every
   // channel at the first input.
   for (const Ref<IOutputGroupSelector>& selector : selectors_) {

@@ -27,12 +27,6 @@ bool FirstWord(const void* value, uint32_t size, uint32_t* word) {
   return true;
 }
 
-bool FirstFloat(const void* value, uint32_t size, float* out) {
-  if (!value || size < sizeof(float)) return false;
-  std::memcpy(out, value, sizeof(float));
-  return true;
-}
-
 void SetFlag(uint32_t* flags, uint32_t bit, bool on) { *flags = on ? (*flags | bit) : (*flags & ~bit); }
 
 }  // namespace
@@ -81,14 +75,14 @@ bool QModule_Sin::WriteTyped(PW_Selector*, const void* value, uint32_t size, int
 
 bool QModule_Sin::WriteTyped(PW_Freq*, const void* value, uint32_t size, int32_t) {
   float frequency = 0.0f;
-  if (!FirstFloat(value, size, &frequency)) return false;
+  if (!ReadParamWord(value, size, &frequency)) return false;
   SineTerms(frequency, &block_.cosine, &block_.sine);
   RequestUpdate();
   return true;
 }
 
 bool QModule_Sin::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!FirstFloat(value, size, &block_.gain)) return false;
+  if (!ReadParamWord(value, size, &block_.gain)) return false;
   RequestUpdate();
   return true;
 }
@@ -129,7 +123,7 @@ bool QModule_Noise::WriteTyped(PW_Selector*, const void* value, uint32_t size, i
 }
 
 bool QModule_Noise::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!FirstFloat(value, size, &gain_)) return false;
+  if (!ReadParamWord(value, size, &gain_)) return false;
   RequestUpdate();
   return true;
 }
@@ -159,7 +153,7 @@ bool QModule_Sweep::WriteTyped(PW_Selector*, const void* value, uint32_t size, i
 }
 
 bool QModule_Sweep::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
-  if (!FirstFloat(value, size, &block_.gain)) return false;
+  if (!ReadParamWord(value, size, &block_.gain)) return false;
   RequestUpdate();
   return true;
 }
