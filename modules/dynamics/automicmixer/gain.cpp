@@ -1,7 +1,5 @@
 #include "modules/dynamics/automicmixer/gain.h"
 
-#include <new>
-
 #include "config/trace_log.h"
 
 namespace AutoMicMixerS::Gain {
@@ -67,8 +65,7 @@ bool GainWriter::WriteTyped(PW_AttackTime*, const void* value, uint32_t size, in
 }
 
 bool QModule::Init(const Setup& setup) {
-  if (!setup.params || !setup.output || !QuantizeModule::Init(NullStruct{})) return false;
-  params_ = setup.params;
+  if (!setup.output || !InitPart(setup.params)) return false;
   const int32_t channels = params_->GetChannelCount();
   for (const char* link : kLinkTerminalNames) {
     if (!AddNewInputTerminal(link)) return false;
@@ -77,21 +74,13 @@ bool QModule::Init(const Setup& setup) {
   for (int32_t c = 0; c < channels; ++c) {
     Ref<IGainWriterX> made;
     if (!CreateObject<RCObject2Ex<GainWriter>>(NullStruct{}, &made, c, &nominal_)) return false;
-    auto* writer = static_cast<GainWriter*>(made.get());
-    const struct {
-      int32_t set;
-      IParamWriter* face;
-    } advice[] = {
-        {kGainSet, writer->Face<PW_Gain>()},           {kGateDepthSet, writer->Face<PW_GateDepth>()},
-        {kDuckDepthSet, writer->Face<PW_DuckDepth>()}, {kDecayTimeSet, writer->Face<PW_DecayTime>()},
-        {kNominalStepSet, writer->Face<PW_NominalStep>()}, {kAttackTimeSet, writer->Face<PW_AttackTime>()},
-    };
-    for (const auto& a : advice) {
-      if (!AdviseParameterSet(params_->ChannelSet(c, a.set), a.face)) return false;
-    }
-    try {
-      writers_.push_back(std::move(made));
-    } catch (const std::bad_alloc&) {
+    auto* w = static_cast<GainWriter*>(made.get());
+    if (!AddWriter(c, made, {{kGainSet, w->Face<PW_Gain>()},
+                             {kGateDepthSet, w->Face<PW_GateDepth>()},
+                             {kDuckDepthSet, w->Face<PW_DuckDepth>()},
+                             {kDecayTimeSet, w->Face<PW_DecayTime>()},
+                             {kNominalStepSet, w->Face<PW_NominalStep>()},
+                             {kAttackTimeSet, w->Face<PW_AttackTime>()}})) {
       return false;
     }
   }
@@ -134,11 +123,9 @@ bool QModule::SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) {
     master_ = second;
     return true;
   }
-  GainWriter* writer = WriterAt(nextChannel_);
-  if (!writer) return false;
-  writer->SetArea(area);
-  ++nextChannel_;
-  return true;
+  int32_t channel = 0;
+  IGainWriterX* writer = TakeNextWriter(&channel);
+  return writer && writer->SetArea(area);
 }
 
 bool QModule::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
@@ -154,11 +141,6 @@ bool QModule::WriteTyped(PW_NominalCtrl*, const void* value, uint32_t size, int3
   return true;
 }
 
-GainWriter* QModule::WriterAt(int32_t channel) const {
-  if (channel < 0 || static_cast<size_t>(channel) >= writers_.size()) return nullptr;
-  return static_cast<GainWriter*>(writers_[static_cast<size_t>(channel)].get());
-}
-
 bool CreateQModule(const char* name, ParamAndMeter* params, IOutputTerminal* output, Ref<IQuantizedModule>* out) {
   return CreateObject<RCObject2Ex<QModule, QModule::Setup>>(QModule::Setup{params, output}, out, name ? name : "");
 }
@@ -167,9 +149,8 @@ bool CreateProcObjBuilder(int32_t channels, Ref<IProcObjBuilder>* out) {
   return CreatePartProcObjBuilder<Part>(channels, out);
 }
 
-bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                   IWorkMemoryAllocator* work) {
-  const int32_t n = channels;
+bool Part::AllocateBlock(IQuantizedModule* member, int32_t n, IProcTableAllocator* table,
+                         IWorkMemoryAllocator* work) {
   Ref<IProcTableBuilder> block, params;
   if (!AllocatePartBlock(table, BlockSizeFor(n), kRoutine, n, TableSizeFor(n), &block, &params)) return false;
   Ref<IProcTableBuilder> inputs, outputs, links;

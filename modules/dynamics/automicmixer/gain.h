@@ -17,25 +17,28 @@
 // Nominal is on), AttackTime, DecayTime.
 
 #include <cstdint>
-#include <vector>
 
-#include "dspbuild/quantize_module.h"
 #include "io/param_writer_root.h"
 #include "modules/dynamics/automicmixer/param_and_meter.h"
 #include "modules/dynamics/automicmixer/part_procedure.h"
+#include "modules/dynamics/automicmixer/part_qmodule.h"
 
 namespace AutoMicMixerS::Gain {
 
-inline constexpr int32_t kQModuleType = 62;
-inline constexpr uint32_t kRoutine = 0x11634;
-inline constexpr const char* kProcedureName = "AMMS_Gain";
-
-constexpr int32_t BlockSizeFor(int32_t channels) { return 4 * channels + 36; }
-constexpr int32_t TableSizeFor(int32_t channels) { return 24 * channels + 4; }
-constexpr int32_t WorkAreaFor(int32_t channels) { return 4 * channels + 4; }
-constexpr PartFigures FiguresFor(int32_t channels) {
-  return {305u * static_cast<uint32_t>(channels), 60u * static_cast<uint32_t>(channels) + 84u};
-}
+struct Part {
+  static constexpr int32_t kQModuleType = 62;
+  static constexpr uint32_t kRoutine = 0x11634;
+  static constexpr const char* kProcedureName = "AMMS_Gain";
+  static constexpr int32_t BlockSizeFor(int32_t n) { return 4 * n + 36; }
+  static constexpr int32_t TableSizeFor(int32_t n) { return 24 * n + 4; }
+  static constexpr int32_t WorkAreaFor(int32_t n) { return 4 * n + 4; }
+  static constexpr PartFigures FiguresFor(int32_t n) {
+    return {305u * static_cast<uint32_t>(n), 60u * static_cast<uint32_t>(n) + 84u};
+  }
+  // Writes the block of member, a gain part of n channels.
+  static bool AllocateBlock(IQuantizedModule* member, int32_t n, IProcTableAllocator* table,
+                            IWorkMemoryAllocator* work);
+};
 
 struct IGainWriterX : IUnknown {
   // The channel's 24-byte area.
@@ -91,7 +94,9 @@ class GainWriter : public RCObjectRootEx<RCObjectSingleThreadModel>,
   Ref<IProcTableWriter> area_;
 };
 
-class QModule : public QuantizeModule, public ParamWriterRoot<PW_Gain>, public ParamWriterRoot<PW_NominalCtrl> {
+class QModule : public PartQModule<IGainWriterX>,
+                public ParamWriterRoot<PW_Gain>,
+                public ParamWriterRoot<PW_NominalCtrl> {
  public:
   struct Setup {
     ParamAndMeter* params;
@@ -100,12 +105,12 @@ class QModule : public QuantizeModule, public ParamWriterRoot<PW_Gain>, public P
     IOutputTerminal* output;
   };
 
-  using QuantizeModule::QuantizeModule;
+  using PartQModule::PartQModule;
   // The three link inputs, then A1 .. An, then the taken output; a writer
   // per channel advised to the channel's sets, then the master faces.
   bool Init(const Setup& setup);
 
-  int32_t GetType() override { return kQModuleType; }
+  int32_t GetType() override { return Part::kQModuleType; }
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
   // By terminal name: with outputs, A1 .. An at 4k of inputs and "B1" at 0
   // of outputs; without, the three links at 0, 4 and 8 of inputs.
@@ -119,7 +124,7 @@ class QModule : public QuantizeModule, public ParamWriterRoot<PW_Gain>, public P
   bool WriteTyped(PW_NominalCtrl*, const void* value, uint32_t size, int32_t flag) override;
 
   // Null for a channel out of range.
-  GainWriter* WriterAt(int32_t channel) const;
+  GainWriter* WriterAt(int32_t channel) const { return static_cast<GainWriter*>(WriterFace(channel)); }
   bool IsNominalOn() const { return nominal_; }
   template <class Tag>
   IParamWriter* Face() {
@@ -131,10 +136,7 @@ class QModule : public QuantizeModule, public ParamWriterRoot<PW_Gain>, public P
  private:
   bool BindByName(const char* name, IProcTableBuilder* words, int32_t offset);
 
-  Ref<ParamAndMeter> params_;
   bool nominal_ = true;
-  int32_t nextChannel_ = 0;
-  std::vector<Ref<IGainWriterX>> writers_;
   Ref<IProcTableWriter> master_;
 };
 
@@ -143,19 +145,6 @@ bool CreateQModule(const char* name, ParamAndMeter* params, IOutputTerminal* out
 // A builder of one gain part of channels channels.
 bool CreateProcObjBuilder(int32_t channels, Ref<IProcObjBuilder>* out);
 
-// Writes the block of member (a gain part of channels channels).
-bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                   IWorkMemoryAllocator* work);
-
-struct Part {
-  static constexpr int32_t kQModuleType = Gain::kQModuleType;
-  static constexpr const char* kProcedureName = Gain::kProcedureName;
-  static PartFigures FiguresFor(int32_t channels) { return Gain::FiguresFor(channels); }
-  static bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                            IWorkMemoryAllocator* work) {
-    return Gain::AllocateBlock(member, channels, table, work);
-  }
-};
 using ProcObjBuilder_Gain = PartProcObjBuilder<Part>;
 using ProcedureObject = PartProcedureObject<Part>;
 

@@ -1,7 +1,5 @@
 #include "modules/dynamics/automicmixer/gate_control.h"
 
-#include <new>
-
 #include "config/trace_log.h"
 #include "modules/dynamics/automicmixer/meter_info_proxy.h"
 
@@ -115,8 +113,7 @@ bool GateControlWriter::WriteTyped(PW_Mute*, const void* value, uint32_t size, i
 }
 
 bool QModule::Init(const Setup& setup) {
-  if (!setup.params || !setup.meterSetup || !QuantizeModule::Init(NullStruct{})) return false;
-  params_ = setup.params;
+  if (!setup.meterSetup || !InitPart(setup.params)) return false;
   meterSetup_ = setup.meterSetup;
   const int32_t channels = params_->GetChannelCount();
   if (!CreateInputTerminals(channels)) return false;
@@ -126,22 +123,15 @@ bool QModule::Init(const Setup& setup) {
   for (int32_t c = 0; c < channels; ++c) {
     Ref<IGateControlWriteSetup> made;
     if (!CreateObject<RCObject2Ex<GateControlWriter>>(NullStruct{}, &made, c)) return false;
-    auto* writer = static_cast<GateControlWriter*>(made.get());
-    const struct {
-      int32_t set;
-      IParamWriter* face;
-    } advice[] = {
-        {kPrioritySet, writer->Face<PW_Priority>()},     {kDetectModeSet, writer->Face<PW_DetectMode>()},
-        {kThresholdSet, writer->Face<PW_Threshold>()},   {kHoldTimeSet, writer->Face<PW_HoldTime>()},
-        {kRmsAverageSet, writer->Face<PW_RmsAverage>()}, {kHysterysisSet, writer->Face<PW_Hysterysis>()},
-        {kPushToTalkSet, writer->Face<PW_PushToTalk>()}, {kMuteSet, writer->Face<PW_Mute>()},
-    };
-    for (const auto& a : advice) {
-      if (!AdviseParameterSet(params_->ChannelSet(c, a.set), a.face)) return false;
-    }
-    try {
-      writers_.push_back(std::move(made));
-    } catch (const std::bad_alloc&) {
+    auto* w = static_cast<GateControlWriter*>(made.get());
+    if (!AddWriter(c, made, {{kPrioritySet, w->Face<PW_Priority>()},
+                             {kDetectModeSet, w->Face<PW_DetectMode>()},
+                             {kThresholdSet, w->Face<PW_Threshold>()},
+                             {kHoldTimeSet, w->Face<PW_HoldTime>()},
+                             {kRmsAverageSet, w->Face<PW_RmsAverage>()},
+                             {kHysterysisSet, w->Face<PW_Hysterysis>()},
+                             {kPushToTalkSet, w->Face<PW_PushToTalk>()},
+                             {kMuteSet, w->Face<PW_Mute>()}})) {
       return false;
     }
   }
@@ -157,11 +147,11 @@ bool QModule::SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) {
     nom_ = second;
     return true;
   }
-  GateControlWriter* writer = WriterAt(nextChannel_);
+  int32_t channel = 0;
+  IGateControlWriteSetup* writer = TakeNextWriter(&channel);
   if (!writer) return false;
   writer->SetArea(area);
-  writer->SetMuteWriter(params_->MuteWriterAt(nextChannel_));
-  ++nextChannel_;
+  writer->SetMuteWriter(params_->MuteWriterAt(channel));
   return true;
 }
 
@@ -179,11 +169,6 @@ void QModule::FinalRelease(IQuantizedModule* face) {
   QuantizeModule::FinalRelease(face);
 }
 
-GateControlWriter* QModule::WriterAt(int32_t channel) const {
-  if (channel < 0 || static_cast<size_t>(channel) >= writers_.size()) return nullptr;
-  return static_cast<GateControlWriter*>(writers_[static_cast<size_t>(channel)].get());
-}
-
 bool CreateQModule(const char* name, ParamAndMeter* params, IMeterInfoSetup* meterSetup, Ref<IQuantizedModule>* out) {
   return CreateObject<RCObject2Ex<QModule, QModule::Setup>>(QModule::Setup{params, meterSetup}, out,
                                                             name ? name : "");
@@ -193,9 +178,8 @@ bool CreateProcObjBuilder(int32_t channels, Ref<IProcObjBuilder>* out) {
   return CreatePartProcObjBuilder<Part>(channels, out);
 }
 
-bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                   IWorkMemoryAllocator* work) {
-  const int32_t n = channels;
+bool Part::AllocateBlock(IQuantizedModule* member, int32_t n, IProcTableAllocator* table,
+                         IWorkMemoryAllocator* work) {
   Ref<IProcTableBuilder> block, params;
   if (!AllocatePartBlock(table, BlockSizeFor(n), kRoutine, n, TableSizeFor(n), &block, &params)) return false;
   const int32_t outputOffset = kFirstInputOffset + 4 * n;

@@ -16,26 +16,29 @@
 // 4 + 20c: T x T, (T / H) x (T / H), RmsAverage, the mode word, HoldTime.
 
 #include <cstdint>
-#include <vector>
 
 #include "dspbuild/meter_info.h"
-#include "dspbuild/quantize_module.h"
 #include "io/param_writer_root.h"
 #include "modules/dynamics/automicmixer/param_and_meter.h"
 #include "modules/dynamics/automicmixer/part_procedure.h"
+#include "modules/dynamics/automicmixer/part_qmodule.h"
 
 namespace AutoMicMixerS::GateControl {
 
-inline constexpr int32_t kQModuleType = 61;
-inline constexpr uint32_t kRoutine = 0x10EE0;
-inline constexpr const char* kProcedureName = "AMMS_GateControl";
-
-constexpr int32_t BlockSizeFor(int32_t channels) { return 8 * channels + 28; }
-constexpr int32_t TableSizeFor(int32_t channels) { return 20 * channels + 4; }
-constexpr int32_t WorkAreaFor(int32_t channels) { return 8 * channels + 12; }
-constexpr PartFigures FiguresFor(int32_t channels) {
-  return {395u * static_cast<uint32_t>(channels) + 600u, 64u * static_cast<uint32_t>(channels) + 76u};
-}
+struct Part {
+  static constexpr int32_t kQModuleType = 61;
+  static constexpr uint32_t kRoutine = 0x10EE0;
+  static constexpr const char* kProcedureName = "AMMS_GateControl";
+  static constexpr int32_t BlockSizeFor(int32_t n) { return 8 * n + 28; }
+  static constexpr int32_t TableSizeFor(int32_t n) { return 20 * n + 4; }
+  static constexpr int32_t WorkAreaFor(int32_t n) { return 8 * n + 12; }
+  static constexpr PartFigures FiguresFor(int32_t n) {
+    return {395u * static_cast<uint32_t>(n) + 600u, 64u * static_cast<uint32_t>(n) + 76u};
+  }
+  // Writes the block of member, a gate-control part of n channels.
+  static bool AllocateBlock(IQuantizedModule* member, int32_t n, IProcTableAllocator* table,
+                            IWorkMemoryAllocator* work);
+};
 
 // The bits of a channel's mode word.
 inline constexpr uint32_t kModeOn = 0x1;      // Forced, or PushToTalk with the switch on
@@ -112,19 +115,19 @@ class GateControlWriter : public RCObjectRootEx<RCObjectSingleThreadModel>,
   Ref<IParamWriter> muteWriter_;
 };
 
-class QModule : public QuantizeModule, public ParamWriterRoot<PW_Nom> {
+class QModule : public PartQModule<IGateControlWriteSetup>, public ParamWriterRoot<PW_Nom> {
  public:
   struct Setup {
     ParamAndMeter* params;
     IMeterInfoSetup* meterSetup;
   };
 
-  using QuantizeModule::QuantizeModule;
+  using PartQModule::PartQModule;
   // Terminals A1 .. An and the three link outputs, then a writer per
   // channel advised to the channel's sets, then the NOM face.
   bool Init(const Setup& setup);
 
-  int32_t GetType() override { return kQModuleType; }
+  int32_t GetType() override { return Part::kQModuleType; }
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
   bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
                           IProcTableBuilder* outputs) override {
@@ -140,17 +143,13 @@ class QModule : public QuantizeModule, public ParamWriterRoot<PW_Nom> {
   void FinalRelease(IQuantizedModule* face) override;
 
   // Null for a channel out of range.
-  GateControlWriter* WriterAt(int32_t channel) const;
-  ParamAndMeter* Params() const { return params_.get(); }
+  GateControlWriter* WriterAt(int32_t channel) const { return static_cast<GateControlWriter*>(WriterFace(channel)); }
   IParamWriter* NomFace() { return GetWriterFace(); }
 
   virtual ~QModule() = default;
 
  private:
-  Ref<ParamAndMeter> params_;
   Ref<IMeterInfoSetup> meterSetup_;
-  int32_t nextChannel_ = 0;
-  std::vector<Ref<IGateControlWriteSetup>> writers_;
   Ref<IProcTableWriter> nom_;
 };
 
@@ -161,19 +160,6 @@ bool CreateQModule(const char* name, ParamAndMeter* params, IMeterInfoSetup* met
 // A builder of one gate-control part of channels channels.
 bool CreateProcObjBuilder(int32_t channels, Ref<IProcObjBuilder>* out);
 
-// Writes the block of member (a gate-control part of channels channels).
-bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                   IWorkMemoryAllocator* work);
-
-struct Part {
-  static constexpr int32_t kQModuleType = GateControl::kQModuleType;
-  static constexpr const char* kProcedureName = GateControl::kProcedureName;
-  static PartFigures FiguresFor(int32_t channels) { return GateControl::FiguresFor(channels); }
-  static bool AllocateBlock(IQuantizedModule* member, int32_t channels, IProcTableAllocator* table,
-                            IWorkMemoryAllocator* work) {
-    return GateControl::AllocateBlock(member, channels, table, work);
-  }
-};
 using ProcObjBuilder_GateCotrol = PartProcObjBuilder<Part>;
 using ProcedureObject = PartProcedureObject<Part>;
 
