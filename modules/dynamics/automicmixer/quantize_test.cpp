@@ -74,7 +74,8 @@ TEST(AutoMicMixerNetwork, TwoChannelsAreWiredThroughTheirSubModules) {
     EXPECT_EQ(FedInputs(Output(mixer.Mute(c), "B1").get()), (std::vector<std::string>{"D/Gain." + input}));
   }
   for (const char* link : AutoMicMixerS::kLinkTerminalNames) {
-    EXPECT_EQ(FedInputs(Output(mixer.GateControl(), link).get()), (std::vector<std::string>{"D/Gain." + std::string(link)}));
+    EXPECT_EQ(FedInputs(Output(mixer.GateControl(), link).get()),
+              (std::vector<std::string>{"D/Gain." + std::string(link)}));
   }
   // The gain part owns the design's output, with its consumers.
   Ref<IOutputTerminal> mix = Output(mixer.Gain(), "B1");
