@@ -5,7 +5,7 @@
 #include "config/qex_config_interfaces.h"
 #include "dspbuild/module_root.h"
 #include "modules/dynamics/agc/qmodule.h"
-#include "modules/processing/filters/filters.h"
+#include "modules/dynamics/frame/pre_filter.h"
 #include "modules/processing/filters/param_and_meter.h"
 #include "params/custom_param_parsers.h"
 
@@ -20,24 +20,16 @@ bool AddPreFilter(IQuantizedModule* module, const PreFilterChannel& channel, boo
   Ref<IOutputTerminal> source;
   if (!GetInputSource(module, channel.signal, &source)) return false;
   if (!source) return true;
-  Ref<IGroupingInfo> grouping;
-  if (!Filters::CreateParamAndMeter(1, &grouping)) return false;
-  Filters::ParamAndMeter* bands = Filters::ParamAndMeter::From(grouping.get());
-  if (!bands) return false;
-  for (const PreFilterBand& band : PreFilterBands) {
-    if (!bands->AddBand(band.gainLimit, band.frequency, band.q, band.gain, band.slope, band.type, band.bypass)) {
-      return false;
-    }
-  }
   const std::string name = std::string(module->GetName()) + channel.suffix;
+  Ref<IGroupingInfo> grouping;
   Ref<IQuantizedModule> filter;
-  if (!Filters::CreateQModuleWithTerminals(name.c_str(), grouping.get(), highQ, &filter) ||
+  if (!CreatePreFilter(name.c_str(), 1, PreFilterBands, highQ, &grouping, &filter) ||
       !ConnectToInput(source.get(), filter.get(), "A1") ||
       !ConnectTerminals(filter.get(), "B1", module, channel.detector) || !helper->AddQuantizedModule(filter.get())) {
     return false;
   }
   // The bands' values go out with the next update.
-  return bands->UpdateAllParameters();
+  return Filters::ParamAndMeter::From(grouping.get())->UpdateAllParameters();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dspbuild/setup_param_descriptor.h"
 #include "modules/dynamics/frame/dynamics_block.h"
 #include "modules/dynamics/frame/dynamics_gmodule.h"
+#include "modules/dynamics/frame/pre_filter.h"
 
 struct IProcTableAllocator;
 struct IQuantizedModule;
@@ -81,24 +82,14 @@ struct PreFilterChannel {
   const char* suffix;
 };
 
-// The two bands of every pre-filter: a 120 Hz high-pass, then the same
-// band bypassed.
-struct PreFilterBand {
-  float gainLimit;
-  float frequency;
-  float q;
-  float gain;
-  float slope;
-  int32_t type;
-  bool bypass;
-};
-
 extern const SetupParamDescriptor SetupParamTable[9];
 extern const PPSDescriptor PPSTable[9];
 extern const ProcedureVariant ProcedureVariants[10];
 extern const DynamicsLevelMuteRow LevelMuteRows[2];
 extern const PreFilterChannel MonoPreFilters[1];
 extern const PreFilterChannel StereoPreFilters[2];
+// The two bands of every pre-filter: a 120 Hz high-pass, then the same
+// band bypassed.
 extern const PreFilterBand PreFilterBands[2];
 
 }  // namespace Agc

@@ -9,12 +9,19 @@
 #include "config/keyword_readers.h"
 #include "config/last_lookup_error.h"
 #include "config/name.h"
+#include "config/qex_config_interfaces.h"
 #include "config/trace_log.h"
 #include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
 #include "dspbuild/param_reference.h"
 #include "dspbuild/setup_text_writer.h"
+#include "modules/dynamics/automicmixer/frequency_link.h"
+#include "modules/dynamics/automicmixer/gain.h"
+#include "modules/dynamics/automicmixer/gate_control.h"
 #include "modules/dynamics/automicmixer/meter_info_proxy.h"
+#include "modules/dynamics/meterhs/meterhs.h"
+#include "modules/processing/filters/param_and_meter.h"
+#include "modules/processing/selector/selector.h"
 #include "params/pps_creators.h"
 
 namespace AutoMicMixerS {
@@ -121,12 +128,78 @@ int32_t GModule::GetLevelMuteNames(uint32_t index, const char** first, const cha
   return LookupLevelMuteRow(LevelMuteRows, index, first, second);
 }
 
-bool GModule::Quantize(IQuantizeHelper*) {
-  EnsureMeterObjects();
-  // The design loads and answers its parameters; only the figures are
-  // missing, so the run ends with the reason rather than silently.
-  WriteLog("Module type '%s' of '%s' cannot be calculated in this build.\n", kTypeName, GetName());
-  return false;
+bool GModule::AddChannel(int32_t channel, const Parts& parts, IQuantizeHelper* helper) {
+  const std::string prefix = std::string(GetName()) + "/Ch" + std::to_string(channel);
+  const std::string input = ChannelInputName(channel);
+  Ref<IInputTerminalListBuilder> fed;
+  Ref<IGroupingInfo> grouping;
+  Ref<IQuantizedModule> filter;
+  Ref<IInputTerminal> terminal;
+  if (!CreateInputTerminalList(&fed) ||
+      !CreatePreFilter((prefix + "/PreFilter").c_str(), channel - 1, PreFilterBands, IsHighQ(), &grouping, &filter) ||
+      !ConnectTerminals(filter.get(), "B1", parts.gateControl, input.c_str()) ||
+      !ConnectTerminals(filter.get(), "B1", parts.meter, input.c_str()) ||
+      !FindInputTerminalOf(filter.get(), "A1", &terminal) || !fed->Add(terminal.get())) {
+    return false;
+  }
+  Ref<IParamWriter> muteWriter;
+  Ref<IQuantizedModule> mute;
+  if (!Selector::CreateSubSelector((prefix + "/Mute").c_str(), false, 2, &muteWriter, &mute) ||
+      !params_->AddMuteWriter(muteWriter.get()) || !ConnectTerminals(mute.get(), "B1", parts.gain, input.c_str()) ||
+      !FindInputTerminalOf(mute.get(), "A1", &terminal) || !fed->Add(terminal.get())) {
+    return false;
+  }
+  // The mute selector's "A2" stays unfed: selecting it silences the channel.
+  Ref<IEnumInputTerminal> replacements;
+  if (!fed->GetEnum(&replacements) || !RedirectInput(input.c_str(), replacements.get())) return false;
+  // UAP 0 of a band is its frequency.
+  Filters::ParamAndMeter* bands = Filters::ParamAndMeter::From(grouping.get());
+  if (!bands) return false;
+  const int32_t c = channel - 1;
+  const struct {
+    int32_t set;
+    int32_t band;
+  } links[] = {{kLowFreqSet, 0}, {kHighFreqSet, 1}};
+  for (const auto& link : links) {
+    Ref<IUserAccessibleParameter> frequency;
+    Ref<IParamWriter> bridge;
+    IProcessingParameterSet* set = params_->ChannelSet(c, link.set);
+    if (!bands->ParameterSetAt(link.band)->GetUap(0, &frequency) || !LinkFrequency(set, frequency.get(), &bridge) ||
+        !params_->AddLink(set, bridge.get())) {
+      return false;
+    }
+  }
+  if (!helper->AddQuantizedModule(filter.get()) || !helper->AddQuantizedModule(mute.get())) return false;
+  // The bands' values go out with the next update; a refusal stops nothing.
+  bands->UpdateAllParameters();
+  return true;
+}
+
+bool GModule::Quantize(IQuantizeHelper* helper) {
+  if (!helper || !EnsureMeterObjects()) return false;
+  // A quantize step before this one left its mute writers and bridges.
+  params_->ClearQuantizeLinks();
+  const std::string name = GetName();
+  const int32_t channels = params_->GetChannelCount();
+  Ref<IQuantizedModule> meter, gain, gateControl;
+  Ref<IOutputTerminal> output;
+  if (!MeterHS::CreateMeterQModule((name + "/Meter").c_str(), channels + 1, meterType_.get(), meterHold_.get(),
+                                   meterSetup_.get(), &meter) ||
+      !GetOutputTerminalAt(0, &output) ||
+      !Gain::CreateQModule((name + "/Gain").c_str(), params_.get(), output.get(), &gain) ||
+      !ConnectToInput(output.get(), meter.get(), ChannelInputName(channels + 1).c_str()) ||
+      !GateControl::CreateQModule((name + "/GateCtrl").c_str(), params_.get(), meterSetup_.get(), &gateControl)) {
+    return false;
+  }
+  for (const char* link : kLinkTerminalNames) {
+    if (!ConnectTerminals(gateControl.get(), link, gain.get(), link)) return false;
+  }
+  const Parts parts{gateControl.get(), gain.get(), meter.get()};
+  for (int32_t c = 1; c <= channels; ++c) {
+    if (!AddChannel(c, parts, helper)) return false;
+  }
+  return helper->AddQuantizedModule(gain.get()) && helper->AddQuantizedModule(gateControl.get()) &&
+         helper->AddQuantizedModule(meter.get());
 }
 
 bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) {

@@ -41,8 +41,13 @@ class GModule : public ParamModule<ParamAndMeter> {
   bool CreateParameters() override;
   int32_t GetLevelMuteNames(uint32_t index, const char** first, const char** second) override;
 
-  // Not built yet: the network of DSP modules comes later. Makes the meter
-  // objects, logs why and fails.
+  // The network of DSP modules: the meter ("/Meter", n + 1 channels), the
+  // gain part ("/Gain", which takes over "B1"), the gate-control part
+  // ("/GateCtrl") joined to it by three links, and per channel a pre-filter
+  // ("/Ch<c>/PreFilter") into the gate control and the meter and a mute
+  // selector ("/Ch<c>/Mute") into the gain part, both fed from what fed the
+  // channel's input. The channel's LowFreq and HighFreq drive the
+  // pre-filter's two band frequencies.
   bool Quantize(IQuantizeHelper* helper) override;
   // "channel>row"; channel 0 (or a first part that is no number) is the
   // master. No '>' records the lookup error 99; a channel above n fails.
@@ -64,6 +69,15 @@ class GModule : public ParamModule<ParamAndMeter> {
   virtual ~GModule() = default;
 
  private:
+  struct Parts {
+    IQuantizedModule* gateControl;
+    IQuantizedModule* gain;
+    IQuantizedModule* meter;
+  };
+  // Channel channel (from 1): its pre-filter and mute selector, wired and
+  // registered.
+  bool AddChannel(int32_t channel, const Parts& parts, IQuantizeHelper* helper);
+
   Ref<IMeterInfo> meter_;
   Ref<IProcessingParameterSet> meterType_;
   Ref<IProcessingParameterSet> meterHold_;

@@ -40,6 +40,21 @@ bool ParamAndMeter::AddMuteWriter(IParamWriter* writer) {
   return true;
 }
 
+bool ParamAndMeter::AddLink(IProcessingParameterSet* set, IParamWriter* writer) {
+  try {
+    links_.push_back({Ref<IProcessingParameterSet>(set), Ref<IParamWriter>(writer)});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void ParamAndMeter::ClearQuantizeLinks() {
+  muteWriters_.clear();
+  for (const Link& link : links_) link.set->AdviseChange(link.writer.get(), false);
+  links_.clear();
+}
+
 IParamWriter* ParamAndMeter::MuteWriterAt(int32_t channel) const {
   if (channel < 0 || static_cast<size_t>(channel) >= muteWriters_.size()) return nullptr;
   return muteWriters_[static_cast<size_t>(channel)].get();

@@ -39,17 +39,33 @@ class ParamAndMeter : public ParamAndMeterBase {
   int32_t MasterBase() const { return channels_ * kSetsPerChannel; }
   int32_t GetGroupingType() override { return kGroupingType; }
 
+  // Set k of channel (from 0), or master set k; null when there is none.
+  IProcessingParameterSet* ChannelSet(int32_t channel, int32_t k) const {
+    return ParameterSetAt(channel * kSetsPerChannel + k);
+  }
+  IProcessingParameterSet* MasterSet(int32_t k) const { return ParameterSetAt(MasterBase() + k); }
+
   // The mute selectors' writers, in channel order.
   bool AddMuteWriter(IParamWriter* writer);
-  void ClearMuteWriters() { muteWriters_.clear(); }
   // Null for a channel without one.
   IParamWriter* MuteWriterAt(int32_t channel) const;
+  // A writer the quantize step made a listener of set (a frequency bridge).
+  bool AddLink(IProcessingParameterSet* set, IParamWriter* writer);
+  // Forgets the mute writers and takes every link off its set: what an
+  // earlier quantize step left must not drive the sub-modules of a new one.
+  void ClearQuantizeLinks();
 
   virtual ~ParamAndMeter() = default;
 
  private:
+  struct Link {
+    Ref<IProcessingParameterSet> set;
+    Ref<IParamWriter> writer;
+  };
+
   int32_t channels_;
   std::vector<Ref<IParamWriter>> muteWriters_;
+  std::vector<Link> links_;
 };
 
 // A ParamAndMeter for channels (1 .. 32) with the sets of values.

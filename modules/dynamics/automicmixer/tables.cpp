@@ -14,6 +14,8 @@ ICustomParamParser* const kTime = CustomParamParserTable[kCppTime];
 ICustomParamParser* const kPercent = CustomParamParserTable[kCppPercent];
 ICustomParamParser* const kModes = &DetectModesParser;
 constexpr uint32_t kSep = kParamSeparatorFollows;
+constexpr int32_t kLowPassType = 3;   // "HC\nLowPass"
+constexpr int32_t kHighPassType = 4;  // "LC\nHighPass"
 
 }  // namespace
 
@@ -100,6 +102,15 @@ const DynamicsLevelMuteRow LevelMuteRows[5] = {
     {"3",        nullptr},
     {"4",        nullptr},
     {"5",        nullptr},
+};
+
+// Q 0 lies below a band's Q range; it is kept as it stands, and nothing
+// derives a word from it. The frequencies hold until the channel's LowFreq
+// and HighFreq sets first write.
+//   gain limit  frequency  Q     gain  slope   type           bypass
+const PreFilterBand PreFilterBands[2] = {
+    {15.0f,      300.0f,    0.0f, 0.0f, -12.0f, kHighPassType, false},
+    {15.0f,      3000.0f,   0.0f, 0.0f, -12.0f, kLowPassType,  false},
 };
 
 }  // namespace AutoMicMixerS

@@ -8,6 +8,7 @@
 #include "dspbuild/param_and_meter.h"
 #include "dspbuild/setup_param_descriptor.h"
 #include "modules/dynamics/frame/dynamics_gmodule.h"
+#include "modules/dynamics/frame/pre_filter.h"
 #include "params/custom_param_parsers.h"
 
 namespace AutoMicMixerS {
@@ -61,8 +62,22 @@ inline constexpr int32_t kMasterNominalSet = 1;
 inline constexpr int32_t kMasterNomSet = 2;
 
 // Set k of a channel, as the table's rows make them.
+inline constexpr int32_t kPrioritySet = 0;
+inline constexpr int32_t kGainSet = 1;  // slot 0 gain, slot 1 mute
+inline constexpr int32_t kMuteSet = 2;
+inline constexpr int32_t kDetectModeSet = 3;
+inline constexpr int32_t kThresholdSet = 4;
+inline constexpr int32_t kGateDepthSet = 5;
+inline constexpr int32_t kHoldTimeSet = 6;
+inline constexpr int32_t kDuckDepthSet = 7;
+inline constexpr int32_t kDecayTimeSet = 8;
+inline constexpr int32_t kNominalStepSet = 9;
 inline constexpr int32_t kLowFreqSet = 10;
 inline constexpr int32_t kHighFreqSet = 11;
+inline constexpr int32_t kRmsAverageSet = 12;
+inline constexpr int32_t kHysterysisSet = 13;
+inline constexpr int32_t kAttackTimeSet = 14;
+inline constexpr int32_t kPushToTalkSet = 15;
 
 // One channel's rows; applied to channel c through ChannelStride.
 extern const SetupParamDescriptor SetupParamTable[kChannelRows];
@@ -76,5 +91,9 @@ extern const PPSDescriptor PPSTable[kChannelRows];
 extern const PPSDescriptor MasterPPSTable[2];
 extern const KeywordValuePair DetectModeNames[4];
 extern const DynamicsLevelMuteRow LevelMuteRows[5];
+// Every channel's pre-filter: band 0 a high-pass at LowFreq, band 1 a
+// low-pass at HighFreq.
+inline constexpr int32_t kPreFilterBands = 2;
+extern const PreFilterBand PreFilterBands[kPreFilterBands];
 
 }  // namespace AutoMicMixerS

@@ -54,6 +54,8 @@ class QModule : public QuantizeModule {
 
   // A band's new targets; flagged, the module fades to silence first.
   bool SetBandTarget(int32_t band, const float* record, bool flagged);
+  // The band list the module filters by.
+  IGroupingInfo* GetBands() const { return bands_.get(); }
 
   virtual ~QModule() = default;
 
