@@ -4,19 +4,6 @@
 
 #include "dspbuild/module_factory_tables.h"
 #include "config/config_text_cursor.h"
-#include "config/trace_log.h"
-
-namespace {
-
-// The factory itself reports nothing; a row whose family is not part of the
-// calculator yet is the exception, since nothing else would tell the user
-// why the design fails. It goes once every row has its creator.
-bool Unavailable(const char* type, const char* name) {
-  WriteLog("Module type '%s' of '%s' is not available in this build.\n", type, name);
-  return false;
-}
-
-}  // namespace
 
 bool CreateGUIModule(const char* name, ConfigTextCursor body, int32_t moduleNumber,
                      ConfigTextCursor rest, IModuleSetup* setup, IIOCardModuleMapper* mapper,
@@ -27,14 +14,14 @@ bool CreateGUIModule(const char* name, ConfigTextCursor body, int32_t moduleNumb
   int32_t io = FindIOModuleType(word.data());
   if (io >= 0) {
     IOModuleCreator create = IOModuleTypeTable[io].create;
-    if (!create) return Unavailable(word.data(), name);
+    if (!create) return false;
     return create(name, &body, moduleNumber, &rest, setup, mapper, setupAction, out);
   }
 
   int32_t processing = FindProcessingModuleType(word.data());
   if (processing < 0) return false;
   ProcessingModuleCreator create = ProcessingModuleTypeTable[processing].create;
-  if (!create) return Unavailable(word.data(), name);
+  if (!create) return false;
   // Processing modules take only a leading quoted label from the body.
   std::string label;
   const char* text = nullptr;

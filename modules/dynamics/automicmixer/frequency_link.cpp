@@ -1,6 +1,6 @@
 #include "modules/dynamics/automicmixer/frequency_link.h"
 
-#include <cstring>
+#include "io/param_writer.h"
 
 namespace AutoMicMixerS {
 
@@ -8,8 +8,7 @@ bool BypassPPS2UAP_Class::Init(const Setup& setup) { return GetUapTypedFace(setu
 
 bool BypassPPS2UAP_Class::WriteTyped(PW_Freq*, const void* value, uint32_t size, int32_t) {
   float frequency = 0.0f;
-  if (!value || size < sizeof frequency) return false;
-  std::memcpy(&frequency, value, sizeof frequency);
+  if (!ReadParamWord(value, size, &frequency)) return false;
   target_->SetValue(frequency, nullptr, 0, false);
   return true;
 }

@@ -37,7 +37,7 @@ bool GainWriter::WriteNominalState() {
 
 bool GainWriter::WriteFloat(int32_t offset, const void* value, uint32_t size) {
   float word = 0.0f;
-  return TakePartValue(value, size, &word) && WritePartWord(area_.get(), offset, &word);
+  return ReadParamWord(value, size, &word) && WritePartWord(area_.get(), offset, &word);
 }
 
 bool GainWriter::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
@@ -57,7 +57,7 @@ bool GainWriter::WriteTyped(PW_DecayTime*, const void* value, uint32_t size, int
 }
 
 bool GainWriter::WriteTyped(PW_NominalStep*, const void* value, uint32_t size, int32_t) {
-  return TakePartValue(value, size, &nominalStep_) && WriteNominalState();
+  return ReadParamWord(value, size, &nominalStep_) && WriteNominalState();
 }
 
 bool GainWriter::WriteTyped(PW_AttackTime*, const void* value, uint32_t size, int32_t) {
@@ -130,12 +130,12 @@ bool QModule::SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) {
 
 bool QModule::WriteTyped(PW_Gain*, const void* value, uint32_t size, int32_t) {
   float gain = 0.0f;
-  return TakePartValue(value, size, &gain) && WritePartWord(master_.get(), kMasterGainOffset, &gain);
+  return ReadParamWord(value, size, &gain) && WritePartWord(master_.get(), kMasterGainOffset, &gain);
 }
 
 bool QModule::WriteTyped(PW_NominalCtrl*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakePartValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   nominal_ = on != 0;
   for (const Ref<IGainWriterX>& writer : writers_) writer->WriteNominalState();
   return true;

@@ -64,46 +64,46 @@ bool GateControlWriter::WriteThresholdWords() {
 
 bool GateControlWriter::WriteTyped(PW_Priority*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakePartValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   priority_ = on != 0;
   return WriteModeWord();
 }
 
 bool GateControlWriter::WriteTyped(PW_DetectMode*, const void* value, uint32_t size, int32_t) {
-  if (!TakePartValue(value, size, &detectMode_)) return false;
+  if (!ReadParamWord(value, size, &detectMode_)) return false;
   const bool mode = WriteModeWord();
   const bool thresholds = WriteThresholdWords();
   return mode && thresholds;
 }
 
 bool GateControlWriter::WriteTyped(PW_Threshold*, const void* value, uint32_t size, int32_t) {
-  return TakePartValue(value, size, &threshold_) && WriteThresholdWords();
+  return ReadParamWord(value, size, &threshold_) && WriteThresholdWords();
 }
 
 bool GateControlWriter::WriteTyped(PW_HoldTime*, const void* value, uint32_t size, int32_t) {
   uint32_t bits = 0;
-  return TakePartValue(value, size, &bits) && WritePartWord(area_.get(), kHoldTimeOffset, &bits);
+  return ReadParamWord(value, size, &bits) && WritePartWord(area_.get(), kHoldTimeOffset, &bits);
 }
 
 bool GateControlWriter::WriteTyped(PW_RmsAverage*, const void* value, uint32_t size, int32_t) {
   float average = 0.0f;
-  return TakePartValue(value, size, &average) && WritePartWord(area_.get(), kRmsAverageOffset, &average);
+  return ReadParamWord(value, size, &average) && WritePartWord(area_.get(), kRmsAverageOffset, &average);
 }
 
 bool GateControlWriter::WriteTyped(PW_Hysterysis*, const void* value, uint32_t size, int32_t) {
-  return TakePartValue(value, size, &hysterysis_) && WriteThresholdWords();
+  return ReadParamWord(value, size, &hysterysis_) && WriteThresholdWords();
 }
 
 bool GateControlWriter::WriteTyped(PW_PushToTalk*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakePartValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   pushToTalk_ = on != 0;
   return WriteModeWord();
 }
 
 bool GateControlWriter::WriteTyped(PW_Mute*, const void* value, uint32_t size, int32_t) {
   uint32_t on = 0;
-  if (!TakePartValue(value, size, &on)) return false;
+  if (!ReadParamWord(value, size, &on)) return false;
   mute_ = on != 0;
   // 0 passes the selector's connected input, 1 its unconnected one.
   const uint32_t selection = mute_ ? 1u : 0u;
@@ -159,7 +159,7 @@ bool QModule::SetMeterInfo(IMeterInfo* info) { return meterSetup_->SetMeterInfo(
 
 bool QModule::WriteTyped(PW_Nom*, const void* value, uint32_t size, int32_t) {
   uint32_t nom = 0;
-  if (!TakePartValue(value, size, &nom)) return false;
+  if (!ReadParamWord(value, size, &nom)) return false;
   WritePartWord(nom_.get(), kNomOffset, &nom);
   return true;
 }

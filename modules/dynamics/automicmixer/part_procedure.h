@@ -15,6 +15,7 @@
 #include "dspbuild/proc_obj_builder.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/procedure_object.h"
+#include "io/param_writer.h"
 
 namespace AutoMicMixerS {
 
@@ -25,16 +26,6 @@ inline constexpr int32_t kLinkWordsSize = 12;
 
 // "A1" for channel 1: a part's (and the design module's) input of a channel.
 std::string ChannelInputName(int32_t channel);
-
-// The 4-byte value a parameter set hands a writer; false for anything
-// shorter.
-template <class T>
-bool TakePartValue(const void* value, uint32_t size, T* out) {
-  static_assert(sizeof(T) == 4);
-  if (!value || size < 4) return false;
-  std::memcpy(out, value, 4);
-  return true;
-}
 
 // Four bytes at offset of an area; true only when all four were written,
 // so false while the area has not been handed over yet.
