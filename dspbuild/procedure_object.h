@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "dspbuild/module_interfaces.h"
 #include "dspbuild/optimizer.h"
 #include "dspbuild/terminal_interfaces.h"
 #include "framework/rc_object.h"
 
-struct IQuantizedModule;
 struct IProcTableAllocator;
 struct IProcTableBuilder;
 struct IWorkMemoryAllocator;
