@@ -397,21 +397,36 @@ DeviceState DeviceSimulator::state(size_t index) const {
 }
 
 void DeviceSimulator::Run() {
-  while (!stop_) {
-    std::vector<pollfd> fds;
-    fds.push_back({wakeFd_, POLLIN, 0});
-    for (const auto& endpoint : endpoints_) fds.push_back({endpoint->fd(), endpoint->Events(), 0});
-    int n = ::poll(fds.data(), fds.size(), 200);
-    if (n <= 0) continue;
-    for (size_t i = 1; i < fds.size(); ++i) {
-      Endpoint& endpoint = *endpoints_[i - 1];
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) endpoint.OnReadable();
-      if (!endpoint.closed() && (fds[i].revents & POLLOUT)) endpoint.OnWritable();
-    }
-    std::erase_if(endpoints_, [](const auto& endpoint) { return endpoint->closed(); });
-    for (auto& connection : joining_) endpoints_.push_back(std::move(connection));
-    joining_.clear();
+  while (!stop_) Pass(200);
+  // A peer may send its last command and close before the loop has read
+  // it (a reboot is sent and left); what had arrived by the stop is still
+  // taken, so the log holds everything the devices were told.
+  for (int pass = 0; pass < 64 && Pass(0); ++pass) {
   }
+}
+
+bool DeviceSimulator::Pass(int timeoutMs) {
+  std::vector<pollfd> fds;
+  fds.push_back({wakeFd_, POLLIN, 0});
+  for (const auto& endpoint : endpoints_) fds.push_back({endpoint->fd(), endpoint->Events(), 0});
+  if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
+  bool busy = false;
+  for (size_t i = 1; i < fds.size(); ++i) {
+    Endpoint& endpoint = *endpoints_[i - 1];
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      endpoint.OnReadable();
+      busy = true;
+    }
+    if (!endpoint.closed() && (fds[i].revents & POLLOUT)) {
+      endpoint.OnWritable();
+      busy = true;
+    }
+  }
+  std::erase_if(endpoints_, [](const auto& endpoint) { return endpoint->closed(); });
+  busy = busy || !joining_.empty();
+  for (auto& connection : joining_) endpoints_.push_back(std::move(connection));
+  joining_.clear();
+  return busy;
 }
 
 void DeviceSimulator::Record(ReceivedRequest request) {

@@ -178,6 +178,9 @@ class DeviceSimulator {
 
  private:
   void Run();
+  // One poll of every endpoint, waiting up to `timeoutMs`; true when any
+  // endpoint had something to do.
+  bool Pass(int timeoutMs);
   void Record(ReceivedRequest request);
   bool OpenServices();
 

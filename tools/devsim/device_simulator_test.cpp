@@ -1,7 +1,10 @@
 #include "tools/devsim/device_simulator.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -93,6 +96,34 @@ TEST(DeviceSimulator, AnswersOnLoopbackFromEachDevicesAddress) {
   EXPECT_EQ(requests[0].sourcePort, scanner.LocalPort());
   EXPECT_EQ(requests[1].payload, "nacS");
   EXPECT_EQ(requests[1].destination, Ipv4(127, 0, 0, 2));
+}
+
+// A tool sends a reboot and closes at once; the test that stops the
+// simulator right after must still find the command in the log.
+TEST(DeviceSimulator, StopTakesWhatPeersSentJustBefore) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    SimulatorConfig config;
+    config.bindAddresses = {Ipv4(127, 0, 0, 1)};
+    config.discoveryPort = 0;
+    config.devices = {Device(DeviceKind::Mirel, Ipv4(127, 0, 0, 1), "00-0A-35-00-00-03", ":v1.20")};
+    config.devices[0].servicePort = 0;
+    DeviceSimulator simulator(config);
+    ASSERT_TRUE(simulator.Start());
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(simulator.servicePort(0));
+    to.sin_addr.s_addr = htonl(Ipv4(127, 0, 0, 1));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const char commands[] = "ACB00000000";
+    ASSERT_EQ(::send(fd, commands, sizeof commands - 1, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof commands - 1));
+    ::close(fd);
+    simulator.Stop();
+    EXPECT_EQ(simulator.state(0).log, (std::vector<std::string>{"connect", "AC", "B00000000"}));
+  }
 }
 
 TEST(DevsimProgram, ListensUntilStopped) {
