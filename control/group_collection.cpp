@@ -99,6 +99,21 @@ class GroupMemberBase : public RCObjectRootEx<ST>,
     if (kind < 0 || !GetGroupNameText(name, static_cast<uint32_t>(kind), text, length)) return -1;
     return kind;
   }
+  // Writes the master's value for the text kind now due: the control
+  // panel's "GROUP{name>item=value};" or the plain "\"name\">item=value;",
+  // each with the room its reader asks for beyond the name.
+  void WriteMasterFeedback(IRenderingScheme* scheme, IName2* name, char item, const char* value,
+                           int32_t panelReserve, int32_t plainReserve) {
+    char text[kGroupNameBufferSize];
+    int32_t length = 0;
+    int32_t kind = TakeDueName(scheme, name, text, &length);
+    if (kind < 0) return;
+    if (kind == kRenderControlPanel) {
+      WriteGroupText(scheme, length, panelReserve, "GROUP{%s>%c=%s};", text, item, value);
+    } else {
+      WriteGroupText(scheme, length, plainReserve, "\"%s\">%c=%s;", text, item, value);
+    }
+  }
 
   Ref<IGroupCheckActive1> owner_;
   bool busy_ = false;
@@ -156,17 +171,30 @@ bool CopyCustom(IUAP_Custom* from, IUAP_Custom* to, int32_t source, bool pending
   return true;
 }
 
-class GroupMemberForGainLevel : public GroupMember<IUAP_Analog> {
+// A member whose followers take the value of a master parameter, under a
+// group name its feedback lines carry.
+template <class T>
+class MasteredGroupMember : public GroupMember<T> {
  public:
   struct Setup {
     IName2* name;
-    IUAP_Analog* master;
+    T* master;
   };
   bool Init(const Setup& setup) {
     name_ = setup.name;
     master_ = setup.master;
     return name_ && master_;
   }
+
+ protected:
+  ~MasteredGroupMember() override = default;
+
+  Ref<IName2> name_;
+  Ref<T> master_;
+};
+
+class GroupMemberForGainLevel : public MasteredGroupMember<IUAP_Analog> {
+ public:
   void StartOffsets() { offsets_.assign(followers_.size(), 0.0f); }
 
   bool ApplyMasterValue(bool captureOffsets, int32_t flags) override {
@@ -191,39 +219,20 @@ class GroupMemberForGainLevel : public GroupMember<IUAP_Analog> {
   }
 
   bool WriteFeedback(IRenderingScheme* scheme) override {
-    char name[kGroupNameBufferSize];
-    int32_t length = 0;
-    int32_t kind = TakeDueName(scheme, name_.get(), name, &length);
-    if (kind < 0) return true;
-    double value = master_->GetValue(kValueAsSet);
-    if (kind == kRenderControlPanel) {
-      WriteGroupText(scheme, length, 21, "GROUP{%s>1=%f};", name, value);
-    } else {
-      WriteGroupText(scheme, length, 17, "\"%s\">1=%f;", name, value);
-    }
+    // As long as the line itself may be: a longer one is refused whole.
+    char value[kGroupNameBufferSize];
+    std::snprintf(value, sizeof value, "%f", static_cast<double>(master_->GetValue(kValueAsSet)));
+    WriteMasterFeedback(scheme, name_.get(), '1', value, 21, 17);
     return true;
   }
 
  protected:
   ~GroupMemberForGainLevel() override = default;
-
- private:
-  Ref<IName2> name_;
-  Ref<IUAP_Analog> master_;
   std::vector<float> offsets_;
 };
 
-class GroupMemberForGainMute : public GroupMember<IUAP_OnOff> {
+class GroupMemberForGainMute : public MasteredGroupMember<IUAP_OnOff> {
  public:
-  struct Setup {
-    IName2* name;
-    IUAP_OnOff* master;
-  };
-  bool Init(const Setup& setup) {
-    name_ = setup.name;
-    master_ = setup.master;
-    return name_ && master_;
-  }
 
   bool ApplyMasterValue(bool captureOffsets, int32_t flags) override {
     if (captureOffsets) return false;
@@ -235,25 +244,12 @@ class GroupMemberForGainMute : public GroupMember<IUAP_OnOff> {
   bool OnChanged(int32_t, int32_t) override { return true; }
 
   bool WriteFeedback(IRenderingScheme* scheme) override {
-    char name[kGroupNameBufferSize];
-    int32_t length = 0;
-    int32_t kind = TakeDueName(scheme, name_.get(), name, &length);
-    if (kind < 0) return true;
-    char state = master_->GetValue(kCommitted) ? 'O' : 'F';
-    if (kind == kRenderControlPanel) {
-      WriteGroupText(scheme, length, 14, "GROUP{%s>2=%c};", name, state);
-    } else {
-      WriteGroupText(scheme, length, 7, "\"%s\">2=%c;", name, state);
-    }
+    WriteMasterFeedback(scheme, name_.get(), '2', master_->GetValue(kCommitted) ? "O" : "F", 14, 7);
     return true;
   }
 
  protected:
   ~GroupMemberForGainMute() override = default;
-
- private:
-  Ref<IName2> name_;
-  Ref<IUAP_OnOff> master_;
 };
 
 template <class T>

@@ -56,6 +56,17 @@ Parsed Parse(const std::string& rest) {
   return p;
 }
 
+// The statements here carry 10.0.0.5, a first receive bundle {12,1} and a
+// first transmit bundle {13,x,2} whose second value reads as 0.
+void ExpectAddressAndFirstBundles(const ParamSetEx& record) {
+  EXPECT_EQ(record.address, (10u << 24) + 5);
+  EXPECT_EQ(record.receive[0].number, 12);
+  EXPECT_EQ(record.receive[0].third, 1);
+  EXPECT_EQ(record.transmit[0].number, 13);
+  EXPECT_EQ(record.transmit[0].second, 0);
+  EXPECT_EQ(record.transmit[0].third, 2);
+}
+
 // --- the statement -------------------------------------------------------------------
 
 TEST(CobranetText, ExampleRestForEightAndEight) {
@@ -63,14 +74,9 @@ TEST(CobranetText, ExampleRestForEightAndEight) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.record.slot, 0);
   EXPECT_EQ(p.record.name, "Stage");
-  EXPECT_EQ(p.record.address, (10u << 24) + 5);
   EXPECT_EQ(p.record.receiveBundles, 1);
   EXPECT_EQ(p.record.transmitBundles, 1);
-  EXPECT_EQ(p.record.receive[0].number, 12);
-  EXPECT_EQ(p.record.receive[0].third, 1);
-  EXPECT_EQ(p.record.transmit[0].number, 13);
-  EXPECT_EQ(p.record.transmit[0].second, 0);
-  EXPECT_EQ(p.record.transmit[0].third, 2);
+  ExpectAddressAndFirstBundles(p.record);
   EXPECT_EQ(p.record.out[7].level, -10.0f);
   EXPECT_EQ(p.record.out[7].fieldMask, 0xE00);
   EXPECT_EQ(p.record.in[0].fieldMask, 0x0C);
@@ -466,14 +472,9 @@ TEST(CobranetDesign, WriteBackReadsBackAsTheStatement) {
   Parsed back = Parse(rest);
   ASSERT_TRUE(back.ok) << rest;
   EXPECT_EQ(back.record.name, "Hall \"A\" \\ 2");
-  EXPECT_EQ(back.record.address, (10u << 24) + 5);
   EXPECT_EQ(back.record.mode, 1);
   EXPECT_EQ(back.record.masterSwitch, 0);
-  EXPECT_EQ(back.record.receive[0].number, 12);
-  EXPECT_EQ(back.record.receive[0].third, 1);
-  EXPECT_EQ(back.record.transmit[0].number, 13);
-  EXPECT_EQ(back.record.transmit[0].second, 0);
-  EXPECT_EQ(back.record.transmit[0].third, 2);
+  ExpectAddressAndFirstBundles(back.record);
   EXPECT_EQ(back.record.out[15].level, -10.0f);
 
   SetupTextRecorder recorder;
