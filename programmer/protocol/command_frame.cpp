@@ -1,5 +1,6 @@
 #include "programmer/protocol/command_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -79,23 +80,66 @@ std::string WriteMemoryCommand(uint32_t ramAddress, std::span<const uint8_t> dat
   return text;
 }
 
-void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame) {
+namespace {
+
+// 0x02, 'W' and the address of a frame of `bytes` data bytes; returns where
+// its data digits go, with the checksum of its text so far in *sum.
+char* StartWriteMemoryFrame(uint32_t ramAddress, size_t bytes, std::string* frame, uint8_t* sum) {
   // 0x02, 'W', eight address digits, the data digits, two checksum digits, 0x03.
-  frame->resize(13 + 2 * data.size());
+  frame->resize(13 + 2 * bytes);
   char* out = frame->data();
   out[0] = kFrameStart;
   out[1] = 'W';
   char* digits = WriteHex32(ramAddress, out + 2);
-  uint8_t sum = ChecksumOf(out + 1, 9, 0);
-  // The digits are summed as they are written, while they are at hand.
-  for (uint8_t b : data) {
-    const std::array<char, 2>& pair = kHexPairs[b];
-    std::memcpy(digits, pair.data(), 2);
-    digits += 2;
-    sum = ChecksumStep(ChecksumStep(sum, static_cast<uint8_t>(pair[0])), static_cast<uint8_t>(pair[1]));
-  }
+  *sum = ChecksumOf(out + 1, 9, 0);
+  return digits;
+}
+
+// A data byte's digits, summed as they are written, while they are at hand.
+inline char* PutDataByte(char* digits, uint8_t b, uint8_t* sum) {
+  const std::array<char, 2>& pair = kHexPairs[b];
+  std::memcpy(digits, pair.data(), 2);
+  *sum = ChecksumStep(ChecksumStep(*sum, static_cast<uint8_t>(pair[0])), static_cast<uint8_t>(pair[1]));
+  return digits + 2;
+}
+
+char* PutDataBytes(char* digits, std::span<const uint8_t> data, uint8_t* sum) {
+  uint8_t s = *sum;
+  for (uint8_t b : data) digits = PutDataByte(digits, b, &s);
+  *sum = s;
+  return digits;
+}
+
+void EndWriteMemoryFrame(char* digits, uint8_t sum) {
   std::memcpy(digits, kHexPairs[sum].data(), 2);
   digits[2] = kFrameEnd;
+}
+
+}  // namespace
+
+void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame) {
+  uint8_t sum = 0;
+  char* digits = StartWriteMemoryFrame(ramAddress, data.size(), frame, &sum);
+  digits = PutDataBytes(digits, data, &sum);
+  EndWriteMemoryFrame(digits, sum);
+}
+
+void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, std::string* firstFrame,
+                            uint32_t secondAddress, std::span<const uint8_t> second, std::string* secondFrame) {
+  uint8_t sa = 0, sb = 0;
+  char* a = StartWriteMemoryFrame(firstAddress, first.size(), firstFrame, &sa);
+  char* b = StartWriteMemoryFrame(secondAddress, second.size(), secondFrame, &sb);
+  // The checksum is one chain of dependent steps a frame; two frames' chains
+  // side by side in one loop run in about the time of one.
+  const size_t both = std::min(first.size(), second.size());
+  for (size_t i = 0; i < both; ++i) {
+    a = PutDataByte(a, first[i], &sa);
+    b = PutDataByte(b, second[i], &sb);
+  }
+  a = PutDataBytes(a, first.subspan(both), &sa);
+  b = PutDataBytes(b, second.subspan(both), &sb);
+  EndWriteMemoryFrame(a, sa);
+  EndWriteMemoryFrame(b, sb);
 }
 
 std::string ProgramFlashCommand(uint32_t ramAddress, uint32_t destination, uint32_t count) {

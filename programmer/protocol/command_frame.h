@@ -41,6 +41,9 @@ char* WriteHexPairs(std::span<const uint8_t> bytes, char* out);
 // The whole checked frame of WriteMemoryCommand, built in place into *frame,
 // whose storage a caller staging many chunks reuses.
 void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame);
+// Two such frames at once, in about the time of one.
+void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, std::string* firstFrame,
+                            uint32_t secondAddress, std::span<const uint8_t> second, std::string* secondFrame);
 
 // Command texts, to be sent as checked frames.
 // "W", the RAM address and the data bytes as hexadecimal pairs (at most

@@ -1,5 +1,6 @@
 #include "programmer/protocol/command_programming.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -142,35 +143,54 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
   notify.SetPos(0);
 
   uint32_t done = 0;
-  std::vector<uint8_t> chunk(kMaxWriteMemoryBytes);
-  // The staging frame of `offset` into `record`; false when the file cannot
-  // be read. One frame's storage serves the whole package.
-  auto stage = [&](const PackageRecord& record, uint32_t offset, std::string* frame) {
-    uint32_t n = record.length - offset < kMaxWriteMemoryBytes ? record.length - offset : kMaxWriteMemoryBytes;
+  // Staging frames are built two at a time: each is a chain of checksum
+  // steps, and two chains side by side take about the time of one.
+  constexpr uint32_t kPairBytes = 2 * kMaxWriteMemoryBytes;
+  struct FramePair {
+    std::string frames[2];
+    uint32_t count = 0;
+  };
+  std::vector<uint8_t> chunk(kPairBytes);
+  // The frames of `offset` into `record` and of the chunk after it, if the
+  // record has one; false when the file cannot be read. The same storage
+  // serves the whole package.
+  auto stage = [&](const PackageRecord& record, uint32_t offset, FramePair* pair) {
+    const uint32_t n = std::min(record.length - offset, kPairBytes);
     if (file.ReadAt(record.dataOffset + offset, chunk.data(), n) != n) return false;
-    BuildWriteMemoryFrame(family.ramBase + offset, std::span<const uint8_t>(chunk.data(), n), frame);
+    const uint32_t first = std::min(n, kMaxWriteMemoryBytes);
+    const std::span<const uint8_t> data(chunk.data(), n);
+    if (n > first) {
+      BuildWriteMemoryFrames(family.ramBase + offset, data.first(first), &pair->frames[0],
+                             family.ramBase + offset + first, data.subspan(first), &pair->frames[1]);
+      pair->count = 2;
+    } else {
+      BuildWriteMemoryFrame(family.ramBase + offset, data, &pair->frames[0]);
+      pair->count = 1;
+    }
     return true;
   };
-  std::string frame;
-  // The next record's first frame, built while the device programs the
-  // current one: building a frame takes about as long as sending it, and
+  FramePair pair;
+  // The next record's first frames, built while the device programs the
+  // current one: building frames takes about as long as sending them, and
   // the wait for the device leaves the time. Only built, never sent early.
-  std::string ahead;
+  FramePair ahead;
   size_t aheadRecord = records.size();
   ReplyFrameBuffer replies;
   for (size_t r = 0; r < records.size(); ++r) {
     const PackageRecord& record = records[r];
     notify.SetText("Transferring firmware...");
-    for (uint32_t offset = 0; offset < record.length;) {
+    for (uint32_t offset = 0; offset < record.length; offset += kPairBytes) {
       if (run.Aborted()) return run.Cancelled();
       if (offset == 0 && aheadRecord == r) {
-        frame.swap(ahead);
-      } else if (!stage(record, offset, &frame)) {
+        std::swap(pair, ahead);
+      } else if (!stage(record, offset, &pair)) {
         return run.Fail("the firmware file cannot be read");
       }
-      if (!run.Send(frame, "staging firmware")) return run.Result();
-      offset += record.length - offset < kMaxWriteMemoryBytes ? record.length - offset : kMaxWriteMemoryBytes;
-      notify.SetPos(done + offset);
+      for (uint32_t f = 0; f < pair.count; ++f) {
+        if (f > 0 && run.Aborted()) return run.Cancelled();
+        if (!run.Send(pair.frames[f], "staging firmware")) return run.Result();
+        notify.SetPos(done + std::min(record.length, offset + (f + 1) * kMaxWriteMemoryBytes));
+      }
     }
     done += record.length;
 

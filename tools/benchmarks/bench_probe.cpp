@@ -163,6 +163,30 @@ int LoopbackListener(sockaddr_in* address) {
   return listener;
 }
 
+// A TCP socket that adds up what the job sends: the bytes the protocol puts
+// on the wire (each data byte as two digits, frame bytes and commands).
+class CountingSocket : public IStreamSocket {
+ public:
+  CountingSocket(std::unique_ptr<IStreamSocket> socket, uint64_t* sent) : socket_(std::move(socket)), sent_(sent) {}
+  StreamStatus Connect(const std::string& host, uint16_t port, int32_t timeoutMs) override {
+    return socket_->Connect(host, port, timeoutMs);
+  }
+  StreamStatus Send(std::span<const uint8_t> data, int32_t timeoutMs) override {
+    const StreamStatus status = socket_->Send(data, timeoutMs);
+    if (status == StreamStatus::kOk) *sent_ += data.size();
+    return status;
+  }
+  StreamStatus Receive(std::span<uint8_t> buffer, int32_t timeoutMs, size_t* received) override {
+    return socket_->Receive(buffer, timeoutMs, received);
+  }
+  void Shutdown() override { socket_->Shutdown(); }
+  std::string ErrorText() const override { return socket_->ErrorText(); }
+
+ private:
+  std::unique_ptr<IStreamSocket> socket_;
+  uint64_t* sent_;
+};
+
 // Sends `size` bytes to a listener on 127.0.0.1 that reads them all and
 // answers one byte; the seconds from the connect to that answer, or a
 // negative figure when the transfer failed.
@@ -287,7 +311,8 @@ int Program(const std::string& kind, int rounds) {
   const uint32_t roundTrips = kv41 ? kv41Greetings + static_cast<uint32_t>(BlocksToErase(0x80000).size()) +
                                          (kKv41Size + kLoaderChunkSize - 1) / kLoaderChunkSize
                                    : 64;
-  std::vector<double> jobRates, plainRates, ratios, wholeRatios, waits, jobCpu, plainCpu;
+  std::vector<double> jobRates, plainRates, ratios, wholeRatios, wireRatios, waits, jobCpu, plainCpu;
+  uint64_t wireBytes = 0;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
     devsim::SimulatedDevice device =
@@ -300,7 +325,8 @@ int Program(const std::string& kind, int rounds) {
       break;
     }
     DeviceAccess access;
-    access.sockets = TcpSocketFactory();
+    uint64_t sent = 0;
+    access.sockets = [&sent, tcp = TcpSocketFactory()] { return std::make_unique<CountingSocket>(tcp(), &sent); };
     access.messages = [](const std::string& text) { std::fprintf(stderr, "bench_probe: %s\n", text.c_str()); };
     access.timings.enterLoaderPauseMs = 0;
     access.timings.reconnectPauseMs = 0;
@@ -337,6 +363,15 @@ int Program(const std::string& kind, int rounds) {
       status = 1;
       break;
     }
+    // The same transfer of what the job put on the wire: the ratio to it
+    // leaves out what the protocol's encoding costs and shows our own.
+    wireBytes = sent;
+    double wireSeconds = sent <= UINT32_MAX ? PlainTransfer(static_cast<uint32_t>(sent)) : -1;
+    if (wireSeconds <= 0) {
+      std::fprintf(stderr, "bench_probe: the plain transfer of the wire bytes failed\n");
+      status = 1;
+      break;
+    }
     double waitSeconds = RoundTrips(roundTrips);
     if (waitSeconds < 0) {
       std::fprintf(stderr, "bench_probe: the round trips failed\n");
@@ -349,16 +384,19 @@ int Program(const std::string& kind, int rounds) {
     plainRates.push_back(payload / plainSeconds / 1e6);
     ratios.push_back(plainSeconds / transferSeconds);
     wholeRatios.push_back(plainSeconds / jobSeconds);
+    wireRatios.push_back(wireSeconds / transferSeconds);
     waits.push_back(waitSeconds * 1e3);
   }
   std::string command = "rm -rf '" + dir + "'";
   (void)!std::system(command.c_str());
   if (status != 0) return status;
   std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f "
-              "whole_ratio=%.3f round_trips=%u round_trips_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
+              "whole_ratio=%.3f wire_bytes=%llu wire_ratio=%.3f wire_ratio_min=%.3f wire_ratio_max=%.3f round_trips=%u round_trips_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
               payload, rounds, Median(jobRates), Median(plainRates), Median(ratios),
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              Median(wholeRatios), roundTrips, Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
+              Median(wholeRatios), static_cast<unsigned long long>(wireBytes), Median(wireRatios),
+              *std::min_element(wireRatios.begin(), wireRatios.end()),
+              *std::max_element(wireRatios.begin(), wireRatios.end()), roundTrips, Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
   return 0;
 }
 
