@@ -82,12 +82,12 @@ std::string WriteMemoryCommand(uint32_t ramAddress, std::span<const uint8_t> dat
 
 namespace {
 
-// 0x02, 'W' and the address of a frame of `bytes` data bytes; returns where
-// its data digits go, with the checksum of its text so far in *sum.
-char* StartWriteMemoryFrame(uint32_t ramAddress, size_t bytes, std::string* frame, uint8_t* sum) {
-  // 0x02, 'W', eight address digits, the data digits, two checksum digits, 0x03.
-  frame->resize(13 + 2 * bytes);
-  char* out = frame->data();
+// 0x02, 'W', eight address digits, the data digits, two checksum digits, 0x03.
+constexpr size_t WriteMemoryFrameSize(size_t bytes) { return 13 + 2 * bytes; }
+
+// 0x02, 'W' and the address, written from `out` on; returns where the data
+// digits go, with the checksum of the text so far in *sum.
+char* StartWriteMemoryFrame(uint32_t ramAddress, char* out, uint8_t* sum) {
   out[0] = kFrameStart;
   out[1] = 'W';
   char* digits = WriteHex32(ramAddress, out + 2);
@@ -118,17 +118,19 @@ void EndWriteMemoryFrame(char* digits, uint8_t sum) {
 }  // namespace
 
 void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame) {
+  frame->resize(WriteMemoryFrameSize(data.size()));
   uint8_t sum = 0;
-  char* digits = StartWriteMemoryFrame(ramAddress, data.size(), frame, &sum);
+  char* digits = StartWriteMemoryFrame(ramAddress, frame->data(), &sum);
   digits = PutDataBytes(digits, data, &sum);
   EndWriteMemoryFrame(digits, sum);
 }
 
-void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, std::string* firstFrame,
-                            uint32_t secondAddress, std::span<const uint8_t> second, std::string* secondFrame) {
+void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, uint32_t secondAddress,
+                            std::span<const uint8_t> second, std::string* frames) {
+  frames->resize(WriteMemoryFrameSize(first.size()) + WriteMemoryFrameSize(second.size()));
   uint8_t sa = 0, sb = 0;
-  char* a = StartWriteMemoryFrame(firstAddress, first.size(), firstFrame, &sa);
-  char* b = StartWriteMemoryFrame(secondAddress, second.size(), secondFrame, &sb);
+  char* a = StartWriteMemoryFrame(firstAddress, frames->data(), &sa);
+  char* b = StartWriteMemoryFrame(secondAddress, frames->data() + WriteMemoryFrameSize(first.size()), &sb);
   // The checksum is one chain of dependent steps a frame; two frames' chains
   // side by side in one loop run in about the time of one.
   const size_t both = std::min(first.size(), second.size());

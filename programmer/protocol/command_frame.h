@@ -41,9 +41,10 @@ char* WriteHexPairs(std::span<const uint8_t> bytes, char* out);
 // The whole checked frame of WriteMemoryCommand, built in place into *frame,
 // whose storage a caller staging many chunks reuses.
 void BuildWriteMemoryFrame(uint32_t ramAddress, std::span<const uint8_t> data, std::string* frame);
-// Two such frames at once, in about the time of one.
-void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, std::string* firstFrame,
-                            uint32_t secondAddress, std::span<const uint8_t> second, std::string* secondFrame);
+// Two such frames one after the other in *frames, built in about the time
+// of one and sent in one piece.
+void BuildWriteMemoryFrames(uint32_t firstAddress, std::span<const uint8_t> first, uint32_t secondAddress,
+                            std::span<const uint8_t> second, std::string* frames);
 
 // Command texts, to be sent as checked frames.
 // "W", the RAM address and the data bytes as hexadecimal pairs (at most

@@ -91,14 +91,13 @@ TEST(CommandFrame, StagingFramesCarryEveryByteAsItsDigits) {
     EXPECT_EQ(BuildCheckedFrame(WriteMemoryCommand(c.address, c.data)), c.frame);
   }
   // Two at a time, each pairing and either one the longer, into storage
-  // that held other frames.
-  std::string first = "old", second = std::string(1000, 'x');
+  // that held a longer text.
+  std::string frames = std::string(1000, 'x');
   for (const Case& a : cases) {
     for (const Case& b : cases) {
       SCOPED_TRACE(std::string(a.name) + " with " + b.name);
-      BuildWriteMemoryFrames(a.address, a.data, &first, b.address, b.data, &second);
-      EXPECT_EQ(first, a.frame);
-      EXPECT_EQ(second, b.frame);
+      BuildWriteMemoryFrames(a.address, a.data, b.address, b.data, &frames);
+      EXPECT_EQ(frames, a.frame + b.frame);
     }
   }
   EXPECT_EQ(LoaderWriteData(every), digits);

@@ -144,11 +144,12 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
 
   uint32_t done = 0;
   // Staging frames are built two at a time: each is a chain of checksum
-  // steps, and two chains side by side take about the time of one.
+  // steps, and two chains side by side take about the time of one. The two
+  // go in one send, so that the device has both at hand together.
   constexpr uint32_t kPairBytes = 2 * kMaxWriteMemoryBytes;
   struct FramePair {
-    std::string frames[2];
-    uint32_t count = 0;
+    std::string frames;
+    uint32_t bytes = 0;  // of data, in one or two frames
   };
   std::vector<uint8_t> chunk(kPairBytes);
   // The frames of `offset` into `record` and of the chunk after it, if the
@@ -160,13 +161,12 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
     const uint32_t first = std::min(n, kMaxWriteMemoryBytes);
     const std::span<const uint8_t> data(chunk.data(), n);
     if (n > first) {
-      BuildWriteMemoryFrames(family.ramBase + offset, data.first(first), &pair->frames[0],
-                             family.ramBase + offset + first, data.subspan(first), &pair->frames[1]);
-      pair->count = 2;
+      BuildWriteMemoryFrames(family.ramBase + offset, data.first(first), family.ramBase + offset + first,
+                             data.subspan(first), &pair->frames);
     } else {
-      BuildWriteMemoryFrame(family.ramBase + offset, data, &pair->frames[0]);
-      pair->count = 1;
+      BuildWriteMemoryFrame(family.ramBase + offset, data, &pair->frames);
     }
+    pair->bytes = n;
     return true;
   };
   FramePair pair;
@@ -186,11 +186,10 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
       } else if (!stage(record, offset, &pair)) {
         return run.Fail("the firmware file cannot be read");
       }
-      for (uint32_t f = 0; f < pair.count; ++f) {
-        if (f > 0 && run.Aborted()) return run.Cancelled();
-        if (!run.Send(pair.frames[f], "staging firmware")) return run.Result();
-        notify.SetPos(done + std::min(record.length, offset + (f + 1) * kMaxWriteMemoryBytes));
-      }
+      if (!run.Send(pair.frames, "staging firmware")) return run.Result();
+      // The bar moves a frame at a time, as it did when frames went one by one.
+      if (pair.bytes > kMaxWriteMemoryBytes) notify.SetPos(done + offset + kMaxWriteMemoryBytes);
+      notify.SetPos(done + offset + pair.bytes);
     }
     done += record.length;
 

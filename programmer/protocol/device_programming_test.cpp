@@ -232,7 +232,8 @@ TEST(CommandDeviceProgramming, AnAbortEndsTheJobAsCancelled) {
   WriteFileBytes(dir.File("fw.frm"), Package({{0x60020000, Pattern(0x18000, 5)}}));
   Messages messages;
 
-  // Asked for while staging: the next chunk is not sent.
+  // Asked for while staging: the next chunk is not sent. Chunks go two
+  // frames at a time, and the bar moves for each frame.
   {
     DeviceAccess access = Access(simulator.servicePort(0), &messages);
     JobRecord job;
@@ -244,7 +245,7 @@ TEST(CommandDeviceProgramming, AnAbortEndsTheJobAsCancelled) {
     EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobCancelled);
     EXPECT_EQ(job.failure, "cancelled");
     EXPECT_TRUE(WaitFor([&] { return !simulator.state(0).log.empty(); }));
-    EXPECT_EQ(simulator.state(0).log, std::vector<std::string>{"W 08C00000 8000"});
+    EXPECT_EQ(simulator.state(0).log, (std::vector<std::string>{"W 08C00000 8000", "W 08C08000 8000"}));
   }
 
   // Asked for by another thread while the job waits for the device: the

@@ -105,16 +105,18 @@ class CommandService : public StreamService {
 
  private:
   bool TakeCommands(size_t* at, std::string* out) override {
+    // A frame scanned with the one before it is only taken in this pass.
+    scannedNext_ = false;
     for (;;) {
       size_t start = in_.find(kStx, *at);
       if (start == std::string::npos) {
         *at = in_.size();
-        scanned_ = 0;
+        looked_ = lookedNext_ = 0;
         return true;
       }
       if (start > *at) {
         *at = start;
-        scanned_ = 0;
+        looked_ = lookedNext_ = 0;
       }
       const std::string_view rest = std::string_view(in_).substr(*at);
       if (rest.size() < 2) return true;
@@ -134,18 +136,15 @@ class CommandService : public StreamService {
           length = 7;
           break;
         default: {
-          // A staging frame arrives in many reads: it is summed as it
-          // comes, and its end looked for only in what came since the last
-          // look.
-          const size_t end = ScanFrame(rest);
-          if (end == std::string::npos) return true;
-          length = end + 1;
-          textSum = sumBeforeDigits_;
+          length = TakeFrame(rest);
+          if (length == 0) return true;
+          textSum = scan_.textSum;
         }
       }
       const std::string_view command = rest.substr(0, length);
       *at += length;
-      scanned_ = 0;
+      looked_ = lookedNext_;
+      lookedNext_ = 0;
       switch (Count(runtime_)) {
         case Take::kDrop:
           return false;
@@ -160,56 +159,110 @@ class CommandService : public StreamService {
     }
   }
 
-  // Sums the frame's text from where the last look stopped up to its 0x03
-  // and returns where that is, or npos while it has not come. The sum left
-  // in sumBeforeDigits_ leaves out the text's last two characters, the
-  // checksum digits of a checked command. A staging frame's digits are
-  // decoded into decoded_ in the same pass, pair by pair: the checksum is a
-  // chain of dependent steps, and the decoding fits in its shadow.
-  size_t ScanFrame(std::string_view frame) {
-    if (scanned_ == 0) {
-      scanned_ = 1;
-      sum_ = sumLag1_ = sumBeforeDigits_ = 0;
-      invalidDigits_ = 0;
+  // The length of the frame that begins `rest`, scanned into scan_, or 0
+  // while it has not all come. A staging frame arrives in many reads: its
+  // end is looked for only in what came since the last look. Two staging
+  // frames that come one after the other are summed together: the checksum
+  // is one chain of dependent steps a frame, and two chains side by side
+  // take about the time of one; the first waits for the second's end.
+  size_t TakeFrame(std::string_view rest) {
+    const size_t end = FindEnd(rest, 0, &looked_);
+    if (end == std::string_view::npos) return 0;
+    const std::string_view frame = rest.substr(0, end + 1);
+    if (scannedNext_) {
+      std::swap(scan_, next_);
+      scannedNext_ = false;
+      return frame.size();
     }
-    const char* f = frame.data();
-    const void* found = std::memchr(f + scanned_, kEtx, frame.size() - scanned_);
-    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - f) : frame.size();
-    uint8_t sum = sum_, lag1 = sumLag1_, lag2 = sumBeforeDigits_;
-    auto step = [&](char c) {
-      lag2 = lag1;
-      lag1 = sum;
-      sum = ChecksumStep(sum, c);
-    };
-    size_t i = scanned_;
-    if (frame[1] == 'W') {
-      for (; i < end && i < kFirstDataDigit; ++i) step(f[i]);
-      if (i >= kFirstDataDigit && end > kFirstDataDigit) {
-        const size_t pairs = (end - kFirstDataDigit) / 2;
-        if (decoded_.size() < pairs) decoded_.resize(pairs);
-        uint8_t invalid = invalidDigits_;
-        for (; i + 1 < end; i += 2) {
-          const uint8_t high = kDigitValue[static_cast<uint8_t>(f[i])];
-          const uint8_t low = kDigitValue[static_cast<uint8_t>(f[i + 1])];
-          invalid |= high | low;
-          decoded_[(i - kFirstDataDigit) / 2] = static_cast<uint8_t>(high << 4 | low);
-          lag2 = sum;
-          lag1 = ChecksumStep(sum, f[i]);
-          sum = ChecksumStep(lag1, f[i + 1]);
-        }
-        invalidDigits_ = invalid;
+    const std::string_view after = rest.substr(frame.size());
+    if (frame[1] == 'W' && after.size() >= 2 && after[0] == kStx && after[1] == 'W') {
+      const size_t nextEnd = FindEnd(after, 2, &lookedNext_);
+      if (nextEnd == std::string_view::npos) return 0;
+      ScanFrames(frame, &scan_, after.substr(0, nextEnd + 1), &next_);
+      scannedNext_ = true;
+      return frame.size();
+    }
+    ScanFrames(frame, &scan_, {}, nullptr);
+    return frame.size();
+  }
+
+  // Where the frame's 0x03 is, looked for from *looked (at least `from`)
+  // on; npos while it has not come, with *looked moved to the end.
+  static size_t FindEnd(std::string_view frame, size_t from, size_t* looked) {
+    const size_t start = std::max(from, *looked);
+    const void* found = std::memchr(frame.data() + start, kEtx, frame.size() - start);
+    if (!found) {
+      *looked = frame.size();
+      return std::string_view::npos;
+    }
+    const size_t end = static_cast<size_t>(static_cast<const char*>(found) - frame.data());
+    *looked = end;
+    return end;
+  }
+
+  // What a whole frame's scan leaves: the checksum of its text without the
+  // last two characters (the checksum digits of a checked command) and, for
+  // a staging frame, its data digits as bytes with their digit values ORed
+  // together (0xFF for a character that is none).
+  struct Scan {
+    uint8_t textSum = 0;
+    uint8_t invalid = 0;
+    std::vector<uint8_t> bytes;
+  };
+
+  // One frame's scan on its way: the text up to the data digits is summed
+  // at the start, the digits pair by pair.
+  class FrameScanner {
+   public:
+    FrameScanner(std::string_view frame, Scan* scan) : f_(frame.data()), scan_(scan) {
+      // 0x02, the text, 0x03; the checksum digits are the text's last two.
+      const size_t end = frame.size() - 1;
+      sumEnd_ = end >= 3 ? end - 2 : 1;
+      const size_t header = frame[1] == 'W' ? std::min(sumEnd_, kFirstDataDigit) : sumEnd_;
+      for (i_ = 1; i_ < header; ++i_) sum_ = ChecksumStep(sum_, f_[i_]);
+      const size_t pairs = i_ < sumEnd_ ? (sumEnd_ - i_) / 2 : 0;
+      scan->bytes.resize(pairs);
+      out_ = scan->bytes.data();
+    }
+    size_t PairsLeft() const { return i_ < sumEnd_ ? (sumEnd_ - i_) / 2 : 0; }
+    void StepPair() {
+      const uint8_t high = kDigitValue[static_cast<uint8_t>(f_[i_])];
+      const uint8_t low = kDigitValue[static_cast<uint8_t>(f_[i_ + 1])];
+      invalid_ |= high | low;
+      *out_++ = static_cast<uint8_t>(high << 4 | low);
+      sum_ = ChecksumStep(ChecksumStep(sum_, f_[i_]), f_[i_ + 1]);
+      i_ += 2;
+    }
+    void Finish() {
+      for (size_t n = PairsLeft(); n > 0; --n) StepPair();
+      // A digit without a pair is summed alone; the write is refused.
+      if (i_ < sumEnd_) sum_ = ChecksumStep(sum_, f_[i_++]);
+      scan_->textSum = sum_;
+      scan_->invalid = invalid_;
+    }
+
+   private:
+    const char* f_;
+    Scan* scan_;
+    size_t sumEnd_ = 0;
+    size_t i_ = 1;
+    uint8_t sum_ = 0;
+    uint8_t invalid_ = 0;
+    uint8_t* out_ = nullptr;
+  };
+
+  // Scans `frame`, and `second` with it when there is one.
+  static void ScanFrames(std::string_view frame, Scan* scan, std::string_view second, Scan* secondScan) {
+    FrameScanner a(frame, scan);
+    if (secondScan) {
+      FrameScanner b(second, secondScan);
+      for (size_t n = std::min(a.PairsLeft(), b.PairsLeft()); n > 0; --n) {
+        a.StepPair();
+        b.StepPair();
       }
-      // A digit whose pair has not come is looked at again with it; one
-      // without a pair in a whole frame is summed alone.
-      if (found && i < end) step(f[i++]);
-    } else {
-      for (; i < end; ++i) step(f[i]);
+      b.Finish();
     }
-    sum_ = sum;
-    sumLag1_ = lag1;
-    sumBeforeDigits_ = lag2;
-    scanned_ = i;
-    return found ? end : std::string::npos;
+    a.Finish();
   }
 
   // textSum: the checksum of the frame's text without its last two characters.
@@ -256,8 +309,7 @@ class CommandService : public StreamService {
     }
   }
 
-  // The data digits were decoded while the frame was scanned; their pairs
-  // there run on into the checksum digits, which are known to be digits.
+  // The data digits were decoded while the frame was scanned.
   void HandleWrite(std::string_view text) {
     DeviceState& state = runtime_.state;
     uint32_t address = 0;
@@ -265,13 +317,13 @@ class CommandService : public StreamService {
     const size_t digits = text.size() < 9 ? 0 : text.size() - 9;
     const size_t size = digits / 2;
     if (text.size() < 9 || !ReadHex(text.substr(1, 8), &address) || digits % 2 != 0 ||
-        (invalidDigits_ & 0xF0) != 0 || address < base || address - base + size > kStagingRamSize) {
+        (scan_.invalid & 0xF0) != 0 || address < base || address - base + size > kStagingRamSize) {
       state.log.push_back("bad W");
       return;
     }
     size_t offset = address - base;
     if (runtime_.ram.size() < offset + size) runtime_.ram.resize(offset + size);
-    if (size > 0) std::memcpy(runtime_.ram.data() + offset, decoded_.data(), size);
+    if (size > 0) std::memcpy(runtime_.ram.data() + offset, scan_.bytes.data(), size);
     state.log.push_back("W " + Hex(address, 8) + " " + Hex(static_cast<uint32_t>(size), 4));
   }
 
@@ -390,16 +442,15 @@ class CommandService : public StreamService {
   }
 
   DeviceRuntime& runtime_;
-  // Bytes of the frame that begins in_ known to hold no frame end, and the
-  // checksum of its text up to there, one and two characters before.
-  size_t scanned_ = 0;
-  uint8_t sum_ = 0;
-  uint8_t sumLag1_ = 0;
-  uint8_t sumBeforeDigits_ = 0;
-  // A staging frame's digits as bytes, as far as it was scanned, and the
-  // digit values ORed together (0xFF for a character that is none).
-  std::vector<uint8_t> decoded_;
-  uint8_t invalidDigits_ = 0;
+  // How much of the frame that begins in_ at the read position, and of a
+  // staging frame after it, is known to hold no frame end.
+  size_t looked_ = 0;
+  size_t lookedNext_ = 0;
+  // The frame being taken, and the one after it when both were scanned
+  // together.
+  Scan scan_;
+  Scan next_;
+  bool scannedNext_ = false;
 };
 
 // KV-41 units on their loader port.

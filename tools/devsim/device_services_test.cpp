@@ -73,6 +73,23 @@ TEST(CommandService, StagingFramesAreCheckedAndDecodedHoweverTheyArrive) {
     }
   }
 
+  // Two frames one after the other, in one piece and split in two at every
+  // place: each is taken as it is taken alone.
+  for (const Case& a : cases) {
+    for (const Case& b : cases) {
+      SCOPED_TRACE(std::string(a.name) + " then " + b.name);
+      const std::string both = a.frame + b.frame;
+      for (size_t first = 0; first < both.size(); ++first) {
+        Fed fed = FeedInPieces(DeviceKind::Qex, both, first, 0);
+        std::vector<std::string> log = a.log;
+        log.insert(log.end(), b.log.begin(), b.log.end());
+        EXPECT_EQ(fed.log, log) << first;
+        EXPECT_EQ(fed.ram, b.ram.empty() ? a.ram : b.ram) << first;
+        EXPECT_EQ(fed.badFrames, a.badFrames + b.badFrames) << first;
+      }
+    }
+  }
+
   // Two staging frames in one read, the second over the first's bytes.
   Fed fed = FeedInPieces(DeviceKind::Qex,
                          std::string("\x02W08C0000000A5FF55\x03") + "\x02W08C0000000a5ffB5\x03" +
