@@ -13,15 +13,18 @@
 //       Programs a package (Qex: 4 MB in records of 64 KB; KV-41: an image
 //       that fills the unit's flash above the boot blocks) into the device
 //       simulator on 127.0.0.1, and right after each job sends the same
-//       number of bytes over a plain loopback TCP connection, then as many
-//       request-and-reply round trips as the protocol makes the job wait
-//       for (Qex: one a record; KV-41: the greetings, the erases and one a
-//       flash copy). Prints one line of key=value pairs: the medians of
-//       both throughputs, of their ratio round by round with those round
-//       trips taken out of the job's time and with them left in, of the
-//       round trips' time, of the processor time the job and the plain
-//       transfer took (all threads), and the pauses the protocol itself
-//       prescribes, which the jobs here run without.
+//       bytes over a plain loopback TCP connection, and then as many bytes
+//       as the job put on the wire. The time the job spends waiting for
+//       the device's replies (the protocol has it wait after every record,
+//       erase or block) is measured at its socket and left out of the job's
+//       own time. Prints one line of key=value pairs: the medians, round by
+//       round, of the job's own throughput and the plain transfer's, of
+//       their ratio (the waits aside), of the ratio to the plain transfer of
+//       the wire bytes (the waits and the protocol's encoding aside) and of
+//       the whole job's ratio (nothing aside), with the spread of the first
+//       two; the waits; the processor time the job and the plain transfer
+//       took (all threads); and the pauses the protocol itself prescribes,
+//       which the jobs here run without.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -163,28 +166,36 @@ int LoopbackListener(sockaddr_in* address) {
   return listener;
 }
 
-// A TCP socket that adds up what the job sends: the bytes the protocol puts
-// on the wire (each data byte as two digits, frame bytes and commands).
-class CountingSocket : public IStreamSocket {
+// A TCP socket that adds up what the job sends (the bytes the protocol puts
+// on the wire: each data byte as two digits, frame bytes and commands) and
+// how long it waits in receives for the device's replies.
+class MeteredSocket : public IStreamSocket {
  public:
-  CountingSocket(std::unique_ptr<IStreamSocket> socket, uint64_t* sent) : socket_(std::move(socket)), sent_(sent) {}
+  struct Meter {
+    uint64_t sent = 0;
+    double waitSeconds = 0;
+  };
+  MeteredSocket(std::unique_ptr<IStreamSocket> socket, Meter* meter) : socket_(std::move(socket)), meter_(meter) {}
   StreamStatus Connect(const std::string& host, uint16_t port, int32_t timeoutMs) override {
     return socket_->Connect(host, port, timeoutMs);
   }
   StreamStatus Send(std::span<const uint8_t> data, int32_t timeoutMs) override {
     const StreamStatus status = socket_->Send(data, timeoutMs);
-    if (status == StreamStatus::kOk) *sent_ += data.size();
+    if (status == StreamStatus::kOk) meter_->sent += data.size();
     return status;
   }
   StreamStatus Receive(std::span<uint8_t> buffer, int32_t timeoutMs, size_t* received) override {
-    return socket_->Receive(buffer, timeoutMs, received);
+    const auto start = std::chrono::steady_clock::now();
+    const StreamStatus status = socket_->Receive(buffer, timeoutMs, received);
+    meter_->waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
   }
   void Shutdown() override { socket_->Shutdown(); }
   std::string ErrorText() const override { return socket_->ErrorText(); }
 
  private:
   std::unique_ptr<IStreamSocket> socket_;
-  uint64_t* sent_;
+  Meter* meter_;
 };
 
 // Sends `size` bytes to a listener on 127.0.0.1 that reads them all and
@@ -223,44 +234,6 @@ double PlainTransfer(uint32_t size) {
   double seconds = Seconds(start);
   socket.Shutdown();
   receiver.join();
-  ::close(listener);
-  return ok ? seconds : -1;
-}
-
-// `count` round trips of a one-byte request and a ten-byte reply over a
-// loopback TCP connection, as a job waits for a device's answer; seconds,
-// or a negative figure when they failed.
-double RoundTrips(uint32_t count) {
-  sockaddr_in address{};
-  int listener = LoopbackListener(&address);
-  if (listener < 0) return -1;
-  std::thread answerer([listener] {
-    int peer = ::accept(listener, nullptr, nullptr);
-    if (peer < 0) return;
-    int on = 1;
-    ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    uint8_t request = 0;
-    while (::recv(peer, &request, 1, 0) == 1) {
-      if (::send(peer, "SUCCESSFUL", 10, MSG_NOSIGNAL) != 10) break;
-    }
-    ::close(peer);
-  });
-  TcpSocket socket;
-  bool ok = socket.Connect("127.0.0.1", ntohs(address.sin_port), 5000) == StreamStatus::kOk;
-  const uint8_t request = 'F';
-  auto start = std::chrono::steady_clock::now();
-  for (uint32_t i = 0; ok && i < count; ++i) {
-    ok = socket.Send({&request, 1}, 30000) == StreamStatus::kOk;
-    uint8_t reply[10];
-    for (size_t got = 0; ok && got < sizeof reply;) {
-      size_t n = 0;
-      ok = socket.Receive({reply + got, sizeof reply - got}, 30000, &n) == StreamStatus::kOk;
-      got += n;
-    }
-  }
-  double seconds = Seconds(start);
-  socket.Shutdown();
-  answerer.join();
   ::close(listener);
   return ok ? seconds : -1;
 }
@@ -306,12 +279,7 @@ int Program(const std::string& kind, int rounds) {
                                                   prescribed.loaderSettleMs)
                           : 0;
 
-  // The round trips the protocol makes a job wait for.
-  const uint32_t kv41Greetings = 2;
-  const uint32_t roundTrips = kv41 ? kv41Greetings + static_cast<uint32_t>(BlocksToErase(0x80000).size()) +
-                                         (kKv41Size + kLoaderChunkSize - 1) / kLoaderChunkSize
-                                   : 64;
-  std::vector<double> jobRates, plainRates, ratios, wholeRatios, wireRatios, waits, jobCpu, plainCpu;
+  std::vector<double> ownRates, plainRates, ratios, wireRatios, wholeRatios, waits, jobCpu, plainCpu;
   uint64_t wireBytes = 0;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
@@ -325,8 +293,8 @@ int Program(const std::string& kind, int rounds) {
       break;
     }
     DeviceAccess access;
-    uint64_t sent = 0;
-    access.sockets = [&sent, tcp = TcpSocketFactory()] { return std::make_unique<CountingSocket>(tcp(), &sent); };
+    MeteredSocket::Meter meter;
+    access.sockets = [&meter, tcp = TcpSocketFactory()] { return std::make_unique<MeteredSocket>(tcp(), &meter); };
     access.messages = [](const std::string& text) { std::fprintf(stderr, "bench_probe: %s\n", text.c_str()); };
     access.timings.enterLoaderPauseMs = 0;
     access.timings.reconnectPauseMs = 0;
@@ -365,38 +333,32 @@ int Program(const std::string& kind, int rounds) {
     }
     // The same transfer of what the job put on the wire: the ratio to it
     // leaves out what the protocol's encoding costs and shows our own.
-    wireBytes = sent;
-    double wireSeconds = sent <= UINT32_MAX ? PlainTransfer(static_cast<uint32_t>(sent)) : -1;
+    wireBytes = meter.sent;
+    double wireSeconds = meter.sent <= UINT32_MAX ? PlainTransfer(static_cast<uint32_t>(meter.sent)) : -1;
     if (wireSeconds <= 0) {
       std::fprintf(stderr, "bench_probe: the plain transfer of the wire bytes failed\n");
       status = 1;
       break;
     }
-    double waitSeconds = RoundTrips(roundTrips);
-    if (waitSeconds < 0) {
-      std::fprintf(stderr, "bench_probe: the round trips failed\n");
-      status = 1;
-      break;
-    }
-    // A round trip on a busy machine can take longer than a whole job.
-    double transferSeconds = std::max(jobSeconds - waitSeconds, jobSeconds / 2);
-    jobRates.push_back(payload / transferSeconds / 1e6);
+    const double ownSeconds = std::max(jobSeconds - meter.waitSeconds, 1e-6);
+    ownRates.push_back(payload / ownSeconds / 1e6);
     plainRates.push_back(payload / plainSeconds / 1e6);
-    ratios.push_back(plainSeconds / transferSeconds);
+    ratios.push_back(plainSeconds / ownSeconds);
+    wireRatios.push_back(wireSeconds / ownSeconds);
     wholeRatios.push_back(plainSeconds / jobSeconds);
-    wireRatios.push_back(wireSeconds / transferSeconds);
-    waits.push_back(waitSeconds * 1e3);
+    waits.push_back(meter.waitSeconds * 1e3);
   }
   std::string command = "rm -rf '" + dir + "'";
   (void)!std::system(command.c_str());
   if (status != 0) return status;
+  auto lowest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto highest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f "
-              "whole_ratio=%.3f wire_bytes=%llu wire_ratio=%.3f wire_ratio_min=%.3f wire_ratio_max=%.3f round_trips=%u round_trips_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
-              payload, rounds, Median(jobRates), Median(plainRates), Median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              Median(wholeRatios), static_cast<unsigned long long>(wireBytes), Median(wireRatios),
-              *std::min_element(wireRatios.begin(), wireRatios.end()),
-              *std::max_element(wireRatios.begin(), wireRatios.end()), roundTrips, Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
+              "wire_bytes=%llu wire_ratio=%.3f wire_ratio_min=%.3f wire_ratio_max=%.3f whole_ratio=%.3f "
+              "device_waits_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
+              payload, rounds, Median(ownRates), Median(plainRates), Median(ratios), lowest(ratios), highest(ratios),
+              static_cast<unsigned long long>(wireBytes), Median(wireRatios), lowest(wireRatios),
+              highest(wireRatios), Median(wholeRatios), Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
   return 0;
 }
 
