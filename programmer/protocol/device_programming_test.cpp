@@ -13,6 +13,7 @@
 #include "programmer/protocol/device_test_support.h"
 #include "programmer/protocol/kv13_programming.h"
 #include "programmer/protocol/kv41_programming.h"
+#include "programmer/protocol/loader_protocol.h"
 #include "programmer/protocol/programming_jobs.h"
 
 namespace {
@@ -288,6 +289,34 @@ TEST(CommandDevice, RebootAndEndOfUpdate) {
 }
 
 // ---------------------------------------------------------------- KV-41
+
+// The image is read from the file in one pass: its ranges, and their bytes
+// with a later record over an earlier one winning, as in the file.
+TEST(Kv41Image, RangesAndBytesAsTheFileHasThem) {
+  TempDir dir;
+  const std::vector<uint8_t> a = Pattern(0x40, 1), b = Pattern(0x10, 2), c = Pattern(0x8, 3);
+  WriteFileBytes(dir.File("fw.mot"),
+                 SRecordFile({{0x20100, c}, {0x20000, a}, {0x20010, b}, {0x20040, {0xAB}}}, 0x20000));
+  std::vector<ImageSection> ranges;
+  uint32_t start = 0;
+  ASSERT_TRUE(BuildKv41Image(dir.File("fw.mot"), nullptr, &ranges, &start));
+  EXPECT_EQ(start, 0x20000u);
+  ASSERT_EQ(ranges.size(), 2u);
+  std::vector<uint8_t> first = a;
+  std::copy(b.begin(), b.end(), first.begin() + 0x10);
+  first.push_back(0xAB);
+  EXPECT_EQ(ranges[0].address, 0x20000u);
+  EXPECT_EQ(ranges[0].bytes, first);
+  EXPECT_EQ(ranges[1].address, 0x20100u);
+  EXPECT_EQ(ranges[1].bytes, c);
+
+  // A line that is no record fails the image, wherever it stands.
+  std::vector<std::string> told;
+  WriteFileBytes(dir.File("bad.mot"), "S0030000FC\r\nS2XX\r\n" + SRecordFile({{0x20000, a}}, 0x20000));
+  EXPECT_FALSE(BuildKv41Image(dir.File("bad.mot"), [&](const std::string& text) { told.push_back(text); },
+                              &ranges, &start));
+  EXPECT_EQ(told.size(), 1u);
+}
 
 TEST(Kv41Programming, WritesTheImageThroughTheLoader) {
   devsim::SimulatedDevice unit = ServiceDevice(DeviceKind::Mirel);

@@ -1,6 +1,8 @@
 #include "programmer/protocol/loader_protocol.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "programmer/protocol/command_frame.h"
 
@@ -40,6 +42,16 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
     if (messages) messages(text);
   });
 
+  // The records' bytes are kept as they are read, so that the file is read
+  // once: its ranges first, then their bytes from here, in file order, so
+  // that a later record over an earlier one wins as it does in the file.
+  struct Record {
+    uint32_t address;
+    size_t offset;  // in bytes
+    uint16_t length;
+  };
+  std::vector<Record> records;
+  std::vector<uint8_t> bytes;
   AddressRangeList list;
   CMotHexLine line;
   while (file.ReadNextLine(&line)) {
@@ -47,6 +59,9 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
     ExtendedAddress last(line.GetAddress());
     last.Add(line.GetLength() - 1u);
     list.Add(AddressRange(ExtendedAddress(line.GetAddress()), last));
+    const std::span<const uint8_t> data = line.GetData();
+    records.push_back({line.GetAddress(), bytes.size(), line.GetLength()});
+    bytes.insert(bytes.end(), data.begin(), data.end());
   }
   if (invalidLine) return false;
   const uint32_t start = file.GetEntryAddress();
@@ -59,9 +74,14 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
       return false;
     }
     ImageSection section(range.first.value, range.last.value);
-    if (!file.GetData(section.bytes, range.first.value, range.last.value) || invalidLine) {
-      if (messages) messages("Error");
-      return false;
+    const uint64_t first = range.first.value;
+    const uint64_t end = first + section.bytes.size();
+    for (const Record& record : records) {
+      const uint64_t from = std::max<uint64_t>(record.address, first);
+      const uint64_t to = std::min<uint64_t>(uint64_t{record.address} + record.length, end);
+      if (from >= to) continue;
+      std::memcpy(section.bytes.data() + (from - first), bytes.data() + record.offset + (from - record.address),
+                  static_cast<size_t>(to - from));
     }
     out.push_back(std::move(section));
   }
