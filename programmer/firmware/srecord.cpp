@@ -25,6 +25,26 @@ uint8_t HexByte(std::string_view text, size_t at) {
   return static_cast<uint8_t>(HexValue(text[at]) << 4 | HexValue(text[at + 1]));
 }
 
+// The byte of every pair of characters, the first character in the low
+// half of the index: a record's bytes are one lookup each, none waiting on
+// another.
+constexpr std::array<uint8_t, 0x10000> kHexPairValue = [] {
+  std::array<uint8_t, 0x10000> values{};
+  for (size_t first = 0; first < 256; ++first) {
+    for (size_t second = 0; second < 256; ++second) {
+      values[first | second << 8] = static_cast<uint8_t>(kHexValue[first] << 4 | kHexValue[second]);
+    }
+  }
+  return values;
+}();
+
+// The bytes of `count` pairs of characters from `digits` on.
+void ReadHexPairs(const char* digits, size_t count, uint8_t* out) {
+  for (size_t i = 0; i < count; ++i, digits += 2) {
+    out[i] = kHexPairValue[static_cast<uint8_t>(digits[0]) | static_cast<size_t>(static_cast<uint8_t>(digits[1])) << 8];
+  }
+}
+
 // Bytes of the address field per record type; type 4 has none.
 constexpr int kAddressSize[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
@@ -52,7 +72,7 @@ int CMotHexLine::Parse(std::string_view text) {
   if (count <= kAddressSize[type]) return -1;
 
   uint8_t bytes[256];
-  for (int i = 0; i < count - 1; ++i) bytes[i] = HexByte(text, 4 + 2 * static_cast<size_t>(i));
+  ReadHexPairs(text.data() + 4, static_cast<size_t>(count - 1), bytes);
   checksum_ = HexByte(text, 4 + 2 * static_cast<size_t>(count - 1));
   type_ = static_cast<int8_t>(type);
 

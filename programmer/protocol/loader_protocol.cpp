@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "programmer/protocol/command_frame.h"
 
@@ -52,17 +55,31 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
   };
   std::vector<Record> records;
   std::vector<uint8_t> bytes;
+  // Two digits a byte: half the file holds all its records' bytes.
+  std::error_code ignored;
+  const uintmax_t fileSize = std::filesystem::file_size(path, ignored);
+  if (!ignored && fileSize / 2 < SIZE_MAX / 2) bytes.reserve(static_cast<size_t>(fileSize / 2));
   AddressRangeList list;
+  // Records that carry on where the one before ended make one range before
+  // it joins the list, which merges touching ranges all the same.
+  std::optional<AddressRange> pending;
   CMotHexLine line;
   while (file.ReadNextLine(&line)) {
     if (line.GetLength() == 0) continue;
     ExtendedAddress last(line.GetAddress());
     last.Add(line.GetLength() - 1u);
-    list.Add(AddressRange(ExtendedAddress(line.GetAddress()), last));
+    if (pending && pending->last.kind == ExtendedAddress::kFinite && pending->last.value != UINT32_MAX &&
+        pending->last.value + 1 == line.GetAddress()) {
+      pending->last = last;
+    } else {
+      if (pending) list.Add(*pending);
+      pending = AddressRange(ExtendedAddress(line.GetAddress()), last);
+    }
     const std::span<const uint8_t> data = line.GetData();
     records.push_back({line.GetAddress(), bytes.size(), line.GetLength()});
     bytes.insert(bytes.end(), data.begin(), data.end());
   }
+  if (pending) list.Add(*pending);
   if (invalidLine) return false;
   const uint32_t start = file.GetEntryAddress();
 
