@@ -36,10 +36,12 @@ int32_t EraseFlashBlock(JobRun& run, uint32_t block) {
   return ReadLoaderReply(run, what);
 }
 
-int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::span<const uint8_t> bytes) {
+// `digits` holds the data's digits; its storage serves every block.
+int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::span<const uint8_t> bytes, std::string* digits) {
   const char* what = "writing to the loader's RAM";
+  LoaderWriteData(bytes, digits);
   if (!run.Send(LoaderWriteCommand(ramAddress, static_cast<uint32_t>(bytes.size())), what) ||
-      !run.Send(LoaderWriteData(bytes), what)) {
+      !run.Send(*digits, what)) {
     return -1;
   }
   return 1;
@@ -113,13 +115,14 @@ int32_t ProgramKv41Unit(const DeviceAccess& access, JobRecord& job, ProgressNoti
     notify.SetPos((50 * (16 - b) + 75 * b) / 16);
   }
 
+  std::string digits;
   for (uint32_t pos = start; pos < end;) {
     char text[48];
     std::snprintf(text, sizeof text, "Writing to %08Xh...", pos);
     notify.SetText(text);
     uint32_t n = end - pos < kLoaderChunkSize ? end - pos : kLoaderChunkSize;
     auto chunk = std::span<const uint8_t>(image).subspan(pos - start, n);
-    if (WriteLoaderRam(run, kLoaderRamBuffer, chunk) != 1) return run.Result();
+    if (WriteLoaderRam(run, kLoaderRamBuffer, chunk, &digits) != 1) return run.Result();
     if (run.Aborted()) return run.Cancelled();
     if (FlashFromRam(run, kLoaderRamBuffer, pos, n) != 1) return run.Result();
     if (run.Aborted()) return run.Cancelled();

@@ -22,9 +22,14 @@ std::string LoaderWriteCommand(uint32_t ramAddress, uint32_t count) {
 }
 
 std::string LoaderWriteData(std::span<const uint8_t> bytes) {
-  std::string text(2 * bytes.size(), '\0');
-  WriteHexPairs(bytes, text.data());
+  std::string text;
+  LoaderWriteData(bytes, &text);
   return text;
+}
+
+void LoaderWriteData(std::span<const uint8_t> bytes, std::string* text) {
+  text->resize(2 * bytes.size());
+  WriteHexPairs(bytes, text->data());
 }
 
 std::string LoaderFlashCommand(uint32_t ramAddress, uint32_t flashAddress, uint32_t count) {

@@ -52,6 +52,8 @@ std::string EraseBlockCommand(uint32_t block);
 // LoaderWriteData in a send of its own.
 std::string LoaderWriteCommand(uint32_t ramAddress, uint32_t count);
 std::string LoaderWriteData(std::span<const uint8_t> bytes);
+// The same into *text, whose storage a caller writing many blocks reuses.
+void LoaderWriteData(std::span<const uint8_t> bytes, std::string* text);
 // "F%08X%08X%08X": copy count bytes from the RAM buffer into flash.
 std::string LoaderFlashCommand(uint32_t ramAddress, uint32_t flashAddress, uint32_t count);
 
