@@ -92,32 +92,6 @@ bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) {
   return Gain::CreateProcObjBuilder(params_->GetChannelCount(), out);
 }
 
-bool QModule::BindByName(const char* name, IProcTableBuilder* words, int32_t offset) {
-  Ref<IInputTerminal> input;
-  Ref<IProcTableWriter> writer;
-  if (!words || !FindInputTerminal(name, &input) || !input || !words->GetWriter(offset, 4, &writer) || !writer) {
-    return false;
-  }
-  input->SetAddressWriter(writer.get());
-  return true;
-}
-
-bool QModule::BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
-                                 IProcTableBuilder* outputs) {
-  if (outputs) {
-    for (int32_t k = 0; k < params_->GetChannelCount(); ++k) {
-      if (!BindByName(ChannelInputName(k + 1).c_str(), inputs, 4 * k)) return false;
-    }
-    return BindTerminalWords(memory, nullptr, outputs);
-  }
-  int32_t offset = 0;
-  for (const char* link : kLinkTerminalNames) {
-    if (!BindByName(link, inputs, offset)) return false;
-    offset += 4;
-  }
-  return true;
-}
-
 bool QModule::SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) {
   if (!area) {
     master_ = second;
@@ -153,15 +127,11 @@ bool Part::AllocateBlock(IQuantizedModule* member, int32_t n, IProcTableAllocato
                          IWorkMemoryAllocator* work) {
   Ref<IProcTableBuilder> block, params;
   if (!AllocatePartBlock(table, BlockSizeFor(n), kRoutine, n, TableSizeFor(n), &block, &params)) return false;
-  Ref<IProcTableBuilder> inputs, outputs, links;
-  if (!block->GetSubBuilder(kFirstInputOffset, 4 * n, &inputs) ||
+  // The three link words and A1 .. An follow one another, as the terminals do.
+  Ref<IProcTableBuilder> inputs, outputs;
+  if (!block->GetSubBuilder(kLinkInputOffset, kLinkWordsSize + 4 * n, &inputs) ||
       !block->GetSubBuilder(kFirstInputOffset + 4 * n, kOutputSize, &outputs) ||
       !member->BindTerminalMemory(work, inputs.get(), outputs.get())) {
-    WriteLog("Can't allocate Terminals' memory\n");
-    return false;
-  }
-  if (!block->GetSubBuilder(kLinkInputOffset, kLinkWordsSize, &links) ||
-      !member->BindTerminalMemory(work, links.get(), nullptr)) {
     WriteLog("Can't allocate Terminals' memory\n");
     return false;
   }

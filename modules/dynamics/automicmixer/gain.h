@@ -112,10 +112,6 @@ class QModule : public PartQModule<IGainWriterX>,
 
   int32_t GetType() override { return Part::kQModuleType; }
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
-  // By terminal name: with outputs, A1 .. An at 4k of inputs and "B1" at 0
-  // of outputs; without, the three links at 0, 4 and 8 of inputs.
-  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
-                          IProcTableBuilder* outputs) override;
   // area: the next channel's area; none: second is the master gain word.
   bool SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) override;
   // The master gain.
@@ -134,7 +130,6 @@ class QModule : public PartQModule<IGainWriterX>,
   virtual ~QModule() = default;
 
  private:
-  bool BindByName(const char* name, IProcTableBuilder* words, int32_t offset);
 
   bool nominal_ = true;
   Ref<IProcTableWriter> master_;

@@ -129,10 +129,6 @@ class QModule : public PartQModule<IGateControlWriteSetup>, public ParamWriterRo
 
   int32_t GetType() override { return Part::kQModuleType; }
   bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
-  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
-                          IProcTableBuilder* outputs) override {
-    return BindTerminalWords(memory, inputs, outputs);
-  }
   // area: the next channel's area (with that channel's mute writer); none:
   // second is the NOM word. Areas come in channel order.
   bool SetParamWriter(IProcTableWriter* area, IProcTableWriter* second) override;

@@ -20,6 +20,12 @@ class PartQModule : public QuantizeModule {
   using QuantizeModule::QuantizeModule;
 
   ParamAndMeter* Params() const { return params_.get(); }
+  // Input i at 4i of inputs and output i at 4i of outputs, in the order the
+  // terminals were made: each part's block holds them in that order.
+  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
+                          IProcTableBuilder* outputs) override {
+    return BindTerminalWords(memory, inputs, outputs);
+  }
 
   virtual ~PartQModule() = default;
 
