@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_handle.h"
+#include "programmer/protocol/built_ahead.h"
 #include "programmer/protocol/command_frame.h"
 #include "programmer/protocol/job_run.h"
 
@@ -142,20 +143,31 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
   notify.SetRange(static_cast<uint32_t>(2 * total));
   notify.SetPos(0);
 
-  uint32_t done = 0;
   // Staging frames are built two at a time: each is a chain of checksum
-  // steps, and two chains side by side take about the time of one. The two
-  // go in one send, so that the device has both at hand together.
+  // steps, and two chains side by side take about the time of one. They are
+  // built on a thread of their own, ahead of the one being sent, so that
+  // building goes on while frames are sent and while the device programs.
+  // A record's last staging frames carry its programming command, so that
+  // each send gives the device all it can take before it answers.
   constexpr uint32_t kPairBytes = 2 * kMaxWriteMemoryBytes;
   struct FramePair {
     std::string frames;
     uint32_t bytes = 0;  // of data, in one or two frames
   };
+  struct Stage {
+    size_t record;
+    uint32_t offset;
+  };
+  std::vector<Stage> stages;
+  // Every record has data: a length of 0 ends the package.
+  for (size_t r = 0; r < records.size(); ++r) {
+    for (uint32_t offset = 0; offset < records[r].length; offset += kPairBytes) stages.push_back({r, offset});
+  }
   std::vector<uint8_t> chunk(kPairBytes);
-  // The frames of `offset` into `record` and of the chunk after it, if the
-  // record has one; false when the file cannot be read. The same storage
-  // serves the whole package.
-  auto stage = [&](const PackageRecord& record, uint32_t offset, FramePair* pair) {
+  // False when the file cannot be read there: the job fails at that turn.
+  BuiltAhead<FramePair> pairs(stages.size(), [&](size_t i, FramePair* pair) {
+    const PackageRecord& record = records[stages[i].record];
+    const uint32_t offset = stages[i].offset;
     const uint32_t n = std::min(record.length - offset, kPairBytes);
     if (file.ReadAt(record.dataOffset + offset, chunk.data(), n) != n) return false;
     const uint32_t first = std::min(n, kMaxWriteMemoryBytes);
@@ -167,40 +179,33 @@ int32_t ProgramCommandDevice(const CommandDeviceFamily& family, const DeviceAcce
       BuildWriteMemoryFrame(family.ramBase + offset, data, &pair->frames);
     }
     pair->bytes = n;
+    if (offset + n == record.length) {
+      pair->frames += BuildCheckedFrame(ProgramFlashCommand(family.ramBase, record.destination, record.length));
+    }
     return true;
-  };
-  FramePair pair;
-  // The next record's first frames, built while the device programs the
-  // current one: building frames takes about as long as sending them, and
-  // the wait for the device leaves the time. Only built, never sent early.
-  FramePair ahead;
-  size_t aheadRecord = records.size();
+  });
+
+  uint32_t done = 0;
   ReplyFrameBuffer replies;
   for (size_t r = 0; r < records.size(); ++r) {
     const PackageRecord& record = records[r];
     notify.SetText("Transferring firmware...");
     for (uint32_t offset = 0; offset < record.length; offset += kPairBytes) {
       if (run.Aborted()) return run.Cancelled();
-      if (offset == 0 && aheadRecord == r) {
-        std::swap(pair, ahead);
-      } else if (!stage(record, offset, &pair)) {
-        return run.Fail("the firmware file cannot be read");
+      const FramePair* pair = pairs.Next();
+      if (!pair) return run.Fail("the firmware file cannot be read");
+      if (!run.Send(pair->frames, offset + pair->bytes < record.length
+                                      ? "staging firmware"
+                                      : "staging firmware and starting the flash programming")) {
+        return run.Result();
       }
-      if (!run.Send(pair.frames, "staging firmware")) return run.Result();
       // The bar moves a frame at a time, as it did when frames went one by one.
-      if (pair.bytes > kMaxWriteMemoryBytes) notify.SetPos(done + offset + kMaxWriteMemoryBytes);
-      notify.SetPos(done + offset + pair.bytes);
+      if (pair->bytes > kMaxWriteMemoryBytes) notify.SetPos(done + offset + kMaxWriteMemoryBytes);
+      notify.SetPos(done + offset + pair->bytes);
     }
     done += record.length;
 
     notify.SetText(family.programmingText);
-    if (!run.Send(BuildCheckedFrame(
-                      ProgramFlashCommand(family.ramBase, record.destination, record.length)),
-                  "starting the flash programming")) {
-      return run.Result();
-    }
-    // A file that cannot be read there fails the job at its turn, as before.
-    if (r + 1 < records.size() && stage(records[r + 1], 0, &ahead)) aheadRecord = r + 1;
     if (!AwaitProgramDone(run, family, record, done, notify, replies)) return run.Result();
     done += record.length;
     notify.SetPos(done);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 #include "programmer/firmware/firmware_catalog.h"
 #include "programmer/firmware/test_files.h"
 #include "programmer/protocol/command_programming.h"
@@ -221,6 +223,54 @@ TEST(CommandDeviceProgramming, RepliesAreReadByTheirFieldsAlone) {
     expected.insert(expected.end(), c.programming.begin(), c.programming.end());
     expected.push_back(0x200);
     EXPECT_EQ(notify.positions, expected);
+  }
+}
+
+// Frames are built ahead of the one sent; a file that can no longer be
+// read there still fails the job at that record's turn, after the records
+// before it were programmed.
+TEST(CommandDeviceProgramming, AFileCutShortUnderTheJobFailsItAtThatRecord) {
+  std::vector<PackageRecord> records;
+  for (uint32_t r = 0; r < 8; ++r) records.push_back({0x60020000 + r * 0x10000, Pattern(0x100, r)});
+  const std::vector<uint8_t> package = Package(records);
+  struct Case {
+    const char* name;
+    uint32_t cutAtPosition;  // the bar's position that cuts the file
+    size_t keptRecords;      // the records the rest of the file still holds
+  };
+  const Case cases[] = {
+      {"before anything is sent", 0, 0},
+      {"after the first record's frames went", 0x100, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex)}));
+    ASSERT_TRUE(simulator.Start());
+    TempDir dir;
+    const std::string path = dir.File("fw.frm");
+    WriteFileBytes(path, package);
+    Messages messages;
+    DeviceAccess access = Access(simulator.servicePort(0), &messages);
+    JobRecord job;
+    FillCommandJob(access, "127.0.0.1", path, &job);
+    RecordingNotify notify;
+    bool cut = false;
+    notify.onPos = [&](uint32_t position) {
+      if (cut || position != c.cutAtPosition) return;
+      cut = true;
+      ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.keptRecords * (8 + 0x100) + 8 + 0x80)), 0);
+    };
+    EXPECT_EQ(ProgramCommandDevice(kQexCommandFamily, access, job, notify), kJobFailed);
+    EXPECT_EQ(job.failure, "the firmware file cannot be read");
+    std::vector<std::string> expected;
+    for (size_t r = 0; r < c.keptRecords; ++r) {
+      char destination[16];
+      std::snprintf(destination, sizeof destination, "%08X", 0x60020000u + static_cast<uint32_t>(r) * 0x10000);
+      expected.push_back("W 08C00000 0100");
+      expected.push_back(std::string("P 08C00000 ") + destination + " 00000100");
+    }
+    EXPECT_TRUE(WaitFor([&] { return simulator.state(0).log.size() >= expected.size(); }));
+    EXPECT_EQ(simulator.state(0).log, expected);
   }
 }
 
