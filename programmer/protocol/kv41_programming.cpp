@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "programmer/protocol/loader_protocol.h"
@@ -36,21 +38,18 @@ int32_t EraseFlashBlock(JobRun& run, uint32_t block) {
   return ReadLoaderReply(run, what);
 }
 
-// `digits` holds the data's digits; its storage serves every block.
-int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::span<const uint8_t> bytes, std::string* digits) {
+int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, uint32_t count, std::string_view digits) {
   const char* what = "writing to the loader's RAM";
-  LoaderWriteData(bytes, digits);
-  if (!run.Send(LoaderWriteCommand(ramAddress, static_cast<uint32_t>(bytes.size())), what) ||
-      !run.Send(*digits, what)) {
-    return -1;
-  }
+  if (!run.Send(LoaderWriteCommand(ramAddress, count), what) || !run.Send(digits, what)) return -1;
   return 1;
 }
 
-int32_t FlashFromRam(JobRun& run, uint32_t ramAddress, uint32_t flashAddress, uint32_t count) {
+int32_t FlashFromRam(JobRun& run, uint32_t ramAddress, uint32_t flashAddress, uint32_t count,
+                     const std::function<void()>& whileFlashing) {
   char what[64];
   std::snprintf(what, sizeof what, "writing flash at %08X", flashAddress);
   if (!run.Send(LoaderFlashCommand(ramAddress, flashAddress, count), what)) return -1;
+  if (whileFlashing) whileFlashing();
   return ReadLoaderReply(run, what);
 }
 
@@ -115,18 +114,28 @@ int32_t ProgramKv41Unit(const DeviceAccess& access, JobRecord& job, ProgressNoti
     notify.SetPos((50 * (16 - b) + 75 * b) / 16);
   }
 
-  std::string digits;
+  // A block's digits are made while the unit copies the block before into
+  // its flash, so that the next block goes out as soon as the unit answers.
+  auto blockAt = [&](uint32_t pos) {
+    return std::span<const uint8_t>(image).subspan(pos - start, std::min(end - pos, kLoaderChunkSize));
+  };
+  std::string digits, nextDigits;
+  if (start < end) LoaderWriteData(blockAt(start), &digits);
   for (uint32_t pos = start; pos < end;) {
     char text[48];
     std::snprintf(text, sizeof text, "Writing to %08Xh...", pos);
     notify.SetText(text);
-    uint32_t n = end - pos < kLoaderChunkSize ? end - pos : kLoaderChunkSize;
-    auto chunk = std::span<const uint8_t>(image).subspan(pos - start, n);
-    if (WriteLoaderRam(run, kLoaderRamBuffer, chunk, &digits) != 1) return run.Result();
+    const uint32_t n = std::min(end - pos, kLoaderChunkSize);
+    if (WriteLoaderRam(run, kLoaderRamBuffer, n, digits) != 1) return run.Result();
     if (run.Aborted()) return run.Cancelled();
-    if (FlashFromRam(run, kLoaderRamBuffer, pos, n) != 1) return run.Result();
+    const uint32_t next = pos + n;
+    auto makeNextDigits = [&] {
+      if (next < end) LoaderWriteData(blockAt(next), &nextDigits);
+    };
+    if (FlashFromRam(run, kLoaderRamBuffer, pos, n, makeNextDigits) != 1) return run.Result();
     if (run.Aborted()) return run.Cancelled();
-    pos += n;
+    std::swap(digits, nextDigits);
+    pos = next;
     notify.SetPos(static_cast<uint32_t>((uint64_t{end - pos} * 75 + uint64_t{pos - start} * 100) /
                                         (end - start)));
   }

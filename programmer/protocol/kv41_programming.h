@@ -5,8 +5,10 @@
 // written through the loader's RAM buffer in chunks. Also the reboot.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "programmer/protocol/job_run.h"
 #include "programmer/protocol/progress_job.h"
@@ -16,8 +18,12 @@
 // it answered anything else, -1 when the connection failed; the run holds
 // the reason. EraseFlashBlock gives 0 without sending for a block past 15.
 int32_t EraseFlashBlock(JobRun& run, uint32_t block);
-int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::span<const uint8_t> bytes);
-int32_t FlashFromRam(JobRun& run, uint32_t ramAddress, uint32_t flashAddress, uint32_t count);
+// WriteLoaderRam sends the count bytes' digits (LoaderWriteData) made by the
+// caller; FlashFromRam calls whileFlashing, if given, between its command
+// and the wait for the unit's answer.
+int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, uint32_t count, std::string_view digits);
+int32_t FlashFromRam(JobRun& run, uint32_t ramAddress, uint32_t flashAddress, uint32_t count,
+                     const std::function<void()>& whileFlashing = nullptr);
 
 // The job function: job.host and job.port name the unit's loader, job.path
 // the S-record file. Results as for the other programming jobs.

@@ -22,6 +22,9 @@ void JobRecord::SetSocket(IStreamSocket* socket) {
 
 bool JobRecord::Pause(int32_t milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // A pause of nothing must not give the thread up: a wait that times out at
+  // once still sleeps for the timer's slack and a turn of the scheduler.
+  if (milliseconds <= 0) return !abort_;
   aborted_.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds),
                     [this] { return abort_; });
   return !abort_;
