@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,13 +142,6 @@ std::string QexPackage(uint32_t records, uint32_t* payload) {
   return std::string(out.begin(), out.end());
 }
 
-class QuietNotify : public ProgressNotify {
- public:
-  void SetText(const std::string&) override {}
-  void SetPos(uint32_t) override {}
-  void SetRange(uint32_t) override {}
-};
-
 // A listening TCP socket on 127.0.0.1 at a port the system picks, and its
 // address; -1 when it cannot be made.
 int LoopbackListener(sockaddr_in* address) {
@@ -196,6 +190,34 @@ class MeteredSocket : public IStreamSocket {
  private:
   std::unique_ptr<IStreamSocket> socket_;
   Meter* meter_;
+};
+
+// Shows nothing; notes the job's own time (the waits at its socket aside)
+// at the steps of the KV-41 job its progress marks: "Loading firmware..."
+// before it reads the S-record file, the bar's 5 once the image is made,
+// and the first "Writing to" before the first block of data. Before the
+// data: two connections, the switch into the loader and the erases.
+class JobClock : public ProgressNotify {
+ public:
+  explicit JobClock(const MeteredSocket::Meter* meter) : meter_(meter) {}
+  void SetText(const std::string& text) override {
+    if (text == "Loading firmware...") loadingFrom_ = Own();
+    if (text.starts_with("Writing to ") && !dataFrom) dataFrom = Own();
+  }
+  void SetPos(uint32_t position) override {
+    if (position == 5 && loadingFrom_ && !loadingSeconds) loadingSeconds = Own() - *loadingFrom_;
+  }
+  void SetRange(uint32_t) override {}
+
+  std::optional<double> loadingSeconds;
+  std::optional<double> dataFrom;
+
+ private:
+  double Own() const { return Seconds(start_) - meter_->waitSeconds; }
+
+  const MeteredSocket::Meter* meter_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::optional<double> loadingFrom_;
 };
 
 // Sends `size` bytes to a listener on 127.0.0.1 that reads them all and
@@ -280,6 +302,7 @@ int Program(const std::string& kind, int rounds) {
                           : 0;
 
   std::vector<double> ownRates, plainRates, ratios, wireRatios, wholeRatios, waits, jobCpu, plainCpu;
+  std::vector<double> loading, loadedRatios, beforeData, boundRatios;  // KV-41
   uint64_t wireBytes = 0;
   int status = 0;
   for (int round = 0; round < rounds && status == 0; ++round) {
@@ -304,7 +327,7 @@ int Program(const std::string& kind, int rounds) {
     access.commandPort = simulator.servicePort(0);
     access.loaderPort = simulator.servicePort(0);
     JobRecord job;
-    QuietNotify notify;
+    JobClock notify(&meter);
     const double cpuBefore = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     int32_t result;
@@ -347,6 +370,21 @@ int Program(const std::string& kind, int rounds) {
     wireRatios.push_back(wireSeconds / ownSeconds);
     wholeRatios.push_back(plainSeconds / jobSeconds);
     waits.push_back(meter.waitSeconds * 1e3);
+    if (kv41) {
+      if (!notify.loadingSeconds || !notify.dataFrom) {
+        std::fprintf(stderr, "bench_probe: the KV-41 job did not mark its steps\n");
+        status = 1;
+        break;
+      }
+      loading.push_back(*notify.loadingSeconds * 1e3);
+      loadedRatios.push_back(plainSeconds / std::max(ownSeconds - *notify.loadingSeconds, 1e-6));
+      // What no job speaking the protocol could go below here: the steps
+      // before the data as this one took them, then the wire bytes at the
+      // plain transfer's pace.
+      const double before = *notify.dataFrom - *notify.loadingSeconds;
+      boundRatios.push_back(plainSeconds / (before + wireSeconds));
+      beforeData.push_back(before * 1e3);
+    }
   }
   std::string command = "rm -rf '" + dir + "'";
   (void)!std::system(command.c_str());
@@ -355,10 +393,17 @@ int Program(const std::string& kind, int rounds) {
   auto highest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   std::printf("bytes=%u rounds=%d job_mb_s=%.1f plain_mb_s=%.1f ratio=%.3f ratio_min=%.3f ratio_max=%.3f "
               "wire_bytes=%llu wire_ratio=%.3f wire_ratio_min=%.3f wire_ratio_max=%.3f whole_ratio=%.3f "
-              "device_waits_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u\n",
+              "device_waits_ms=%.2f job_cpu_ms=%.2f plain_cpu_ms=%.2f waits_ms=%u",
               payload, rounds, Median(ownRates), Median(plainRates), Median(ratios), lowest(ratios), highest(ratios),
               static_cast<unsigned long long>(wireBytes), Median(wireRatios), lowest(wireRatios),
               highest(wireRatios), Median(wholeRatios), Median(waits), Median(jobCpu), Median(plainCpu), waitsMs);
+  if (kv41) {
+    std::printf(" loading_ms=%.2f loaded_ratio=%.3f loaded_ratio_min=%.3f loaded_ratio_max=%.3f before_data_ms=%.2f "
+                "bound_ratio=%.3f bound_ratio_min=%.3f bound_ratio_max=%.3f",
+                Median(loading), Median(loadedRatios), lowest(loadedRatios), highest(loadedRatios),
+                Median(beforeData), Median(boundRatios), lowest(boundRatios), highest(boundRatios));
+  }
+  std::printf("\n");
   return 0;
 }
 
