@@ -423,7 +423,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "program") == 0) {
     std::string kind = argv[2];
     int rounds = std::atoi(argv[3]);
-    if ((kind != "qex" && kind != "kv41") || rounds < 1 || rounds > 100) return Usage();
+    if ((kind != "qex" && kind != "kv41") || rounds < 1 || rounds > 200) return Usage();
     return Program(kind, rounds);
   }
   return Usage();
