@@ -24,7 +24,11 @@
 //       the whole job's ratio (nothing aside), with the spread of the first
 //       two; the waits; the processor time the job and the plain transfer
 //       took (all threads); and the pauses the protocol itself prescribes,
-//       which the jobs here run without.
+//       which the jobs here run without. For KV-41 also: the time the job
+//       took to read its S-record file and its own time before the first
+//       block of data, the ratio with the reading aside, and the ratio at
+//       best: those steps as long as the job took them, then its wire bytes
+//       at the plain transfer's pace.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
