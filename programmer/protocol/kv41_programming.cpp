@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,8 +39,9 @@ int32_t EraseFlashBlock(JobRun& run, uint32_t block) {
   return ReadLoaderReply(run, what);
 }
 
-int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, uint32_t count, std::string_view digits) {
+int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::string_view digits) {
   const char* what = "writing to the loader's RAM";
+  const auto count = static_cast<uint32_t>(digits.size() / 2);
   if (!run.Send(LoaderWriteCommand(ramAddress, count), what) || !run.Send(digits, what)) return -1;
   return 1;
 }
@@ -126,7 +128,7 @@ int32_t ProgramKv41Unit(const DeviceAccess& access, JobRecord& job, ProgressNoti
     std::snprintf(text, sizeof text, "Writing to %08Xh...", pos);
     notify.SetText(text);
     const uint32_t n = std::min(end - pos, kLoaderChunkSize);
-    if (WriteLoaderRam(run, kLoaderRamBuffer, n, digits) != 1) return run.Result();
+    if (WriteLoaderRam(run, kLoaderRamBuffer, digits) != 1) return run.Result();
     if (run.Aborted()) return run.Cancelled();
     const uint32_t next = pos + n;
     auto makeNextDigits = [&] {

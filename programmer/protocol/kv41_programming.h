@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,10 @@
 // it answered anything else, -1 when the connection failed; the run holds
 // the reason. EraseFlashBlock gives 0 without sending for a block past 15.
 int32_t EraseFlashBlock(JobRun& run, uint32_t block);
-// WriteLoaderRam sends the count bytes' digits (LoaderWriteData) made by the
-// caller; FlashFromRam calls whileFlashing, if given, between its command
-// and the wait for the unit's answer.
-int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, uint32_t count, std::string_view digits);
+// WriteLoaderRam sends the block's digits (LoaderWriteData, two a byte)
+// that the caller made; FlashFromRam calls whileFlashing, if given, between
+// its command and the wait for the unit's answer.
+int32_t WriteLoaderRam(JobRun& run, uint32_t ramAddress, std::string_view digits);
 int32_t FlashFromRam(JobRun& run, uint32_t ramAddress, uint32_t flashAddress, uint32_t count,
                      const std::function<void()>& whileFlashing = nullptr);
 
