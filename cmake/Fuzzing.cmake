@@ -7,6 +7,7 @@
 #   RUNS deterministic mutations of it (fixed seed, a few seconds at most).
 # - The fuzz preset (clang, VELMIRA_FUZZ): a libFuzzer binary for long runs
 #   through tools/fuzz; ctest replays its corpus.
+# Nothing without BUILD_TESTING.
 
 option(VELMIRA_FUZZ "Build the fuzz targets as libFuzzer binaries (clang only)" OFF)
 
@@ -21,11 +22,14 @@ if(VELMIRA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-else()
+elseif(BUILD_TESTING)
   add_library(fuzz_driver STATIC ${CMAKE_CURRENT_LIST_DIR}/../tools/fuzzing/fuzz_driver.cpp)
 endif()
 
 function(add_fuzz_target name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RUNS)
     set(F_RUNS 20000)

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::array<int, 6> kSizes = {16, 24, 32, 48, 64, 128};
-
 // Every picture is drawn on a 64 × 64 grid and scaled.
 void DrawBadge(QPainter& p, const QColor& top, const QColor& bottom) {
   QLinearGradient fill(0, 0, 0, 64);
@@ -63,7 +61,9 @@ void DrawPennock(QPainter& p) {
   p.drawPath(arrow);
 }
 
-QImage Draw(ProgramIcon program, int size) {
+}  // namespace
+
+QImage DrawProgramIcon(ProgramIcon program, int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
@@ -80,10 +80,8 @@ QImage Draw(ProgramIcon program, int size) {
   return image;
 }
 
-}  // namespace
-
 QIcon MakeProgramIcon(ProgramIcon program) {
   QIcon icon;
-  for (int size : kSizes) icon.addPixmap(QPixmap::fromImage(Draw(program, size)));
+  for (int size : kProgramIconSizes) icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(program, size)));
   return icon;
 }
