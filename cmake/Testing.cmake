@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 # Test programs are most of what a full build compiles, and their own code
 # gains nothing from optimisation: it is built at -O0 (the code under test
 # keeps the preset's flags), with one precompiled header of GoogleTest and
@@ -28,7 +26,7 @@ endif()
 # add_unit_test(<name> SOURCES <files...> [LIBS <targets...>]
 #               [DEFINITIONS <definitions...>] [DEPENDS <targets...>]
 #               [RUNS_TALVOR])
-# One gtest executable; ctest lists each of its test cases separately.
+# One gtest executable, run whole as one ctest.
 # DEPENDS: programs the tests run or load, built first. RUNS_TALVOR: the
 # tests run the talvor program, whose path they get as TALVOR_BINARY.
 # Nothing without BUILD_TESTING.
@@ -54,8 +52,10 @@ function(add_unit_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  # One ctest a program: a case of its own would start a process of its own,
+  # which under the sanitizers cost the suite several times the cases' own
+  # time. The program's output names a failed case; run it with
+  # --gtest_filter to take one case alone.
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
