@@ -367,6 +367,56 @@ TEST(DesignLoad, SpeakerEQAndArrayEQSections) {
   }
 }
 
+// Inside the brackets of a row or a setting, '#' starts a comment up to the
+// end of its line, as everywhere else in a design.
+TEST(DesignLoad, CommentsInsideTheBracketsOfRowsAndSettings) {
+  std::string preset = "{1, # single layout\n Lobby}, {A5, # first word\n 7";
+  for (int i = 2; i < 37; ++i) preset += ", 0";
+  preset += "};\n";
+  struct Case {
+    const char* name;
+    std::string sections;  // in front of the MISC section
+    std::string creator;
+    void (*check)(QexConfiguration*);
+  };
+  const Case cases[] = {
+      {"SpeakerEQ row", "[SpeakerEQ]\n" + preset, "",
+       [](QexConfiguration* config) {
+         Ref<ISpeakerEQParamSet> presets;
+         ASSERT_TRUE(static_cast<IModuleSetup*>(config)->GetSpeakerEQSetup(&presets));
+         const SINGLE_PARAM* block = nullptr;
+         ASSERT_TRUE(presets->GetParam(-1, "Lobby", -1, &block));
+         EXPECT_EQ(block->words[0], 0xA5u);
+         EXPECT_EQ(block->words[1], 7u);
+       }},
+      // The section keeps no rows the rest of the load could show: that it
+      // loads is the point.
+      {"ArrayEQ row", "[ArrayEQ]\n{2, 30, # angle\n 1.5, 7, 8};\n", "", [](QexConfiguration*) {}},
+      {"RS232C setting", "", "RS232C=(BAUDRATE=9600, # slow link\n PARITY=EVEN);\n",
+       [](QexConfiguration* config) {
+         EXPECT_EQ(config->GetSerialSettings().baudRate, 9600);
+         EXPECT_EQ(config->GetSerialSettings().dataBits, 8);
+         EXPECT_EQ(config->GetSerialSettings().parity, 1);
+       }},
+      {"DAYLIGHTSAVING setting", "", "DAYLIGHTSAVING=((2024,3, # spring\n 31,2)(2024,10,27,3)  # autumn\n);\n",
+       [](QexConfiguration* config) {
+         const std::vector<DaylightSavingPeriod>& periods = config->GetCreatorSettings().periods;
+         ASSERT_EQ(periods.size(), 1u);
+         EXPECT_EQ(periods[0].start.day, 31);
+         EXPECT_EQ(periods[0].start.hour, 2);
+         EXPECT_EQ(periods[0].end.month, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadResult r = Load(c.sections + "[MISC]DSP=1;\n[CARDS]\n[CREATOR]\n" + c.creator + "[MODULE]\n[CONNECTION]\n");
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_EQ(Rec(r.record), "{-1,-1,-1,-1}");
+    EXPECT_EQ(r.log.find(" !! Load error"), std::string::npos) << r.log;
+    c.check(static_cast<QexConfiguration*>(r.config.get()));
+  }
+}
+
 TEST(DesignLoad, ModulesFindTheSpeakerPresets) {
   LoadResult r = Load("[SpeakerEQ]" + SpeakerPreset("1, Lobby", "A5") + "[MISC]DSP=1;" + kMinimalTail);
   ASSERT_TRUE(r.ok) << r.log;
