@@ -79,8 +79,10 @@ TEST(DesignLoad, ErrorRecordsAndLogLines) {
       {"minimal design", "[MISC]DSP=1;" + kMinimalTail, true, "untouched", "No GROUP section.\n"},
       {"no DSP count", "[MISC]\n" + kMinimalTail, false, "{0,3,9,0}", "Not specified number of DSPs.\n"},
       {"DSP=0", "[MISC]DSP=0;" + kMinimalTail, false, "{0,3,9,0}", "Not specified number of DSPs.\n"},
-      {"DSP=5 is out of range", "[MISC]DSP=5;" + kMinimalTail, false, "{0,3,9,0}",
-       "Number of DSPs 5 is out of range (1 to 4).\n"},
+      // MISC takes any count but 0; the build refuses those the processor
+      // cannot have.
+      {"DSP=5 fails the build", "[MISC]DSP=5;" + kMinimalTail, false, "{0,0,9,0}", ""},
+      {"DSP=-1 fails the build", "[MISC]DSP=-1;" + kMinimalTail, false, "{0,0,9,0}", ""},
       {"EQ and HIGH are prefixes", "[MISC]DSP=1;EQ=HIGH;" + kMinimalTail, true, "untouched", ""},
       {"MAX refused", "[MISC]DSP=1;EQ_OPTIMIZATION=MAX;" + kMinimalTail, false, "{0,14,2,0}",
        " !! Load error  'EQ_OPTIMIZATION=MAX'\n"},
@@ -294,7 +296,7 @@ TEST(DesignLoad, ProgressStepsAndFullBuild) {
   // Two around the split, eight section steps, three from the build.
   EXPECT_EQ(sink.steps, 13);
 
-  // A full build builds one processor per DSP; fewer is a failure.
+  // A full build builds one processor per collection.
   loader_doubles::Reset();
   loader_doubles::Last().collectionsOffered = 2;
   std::string text = "[MISC]DSP=2;" + kMinimalTail;
@@ -308,10 +310,14 @@ TEST(DesignLoad, ProgressStepsAndFullBuild) {
   EXPECT_TRUE(config->GetProcessor(1, &processor));
   EXPECT_FALSE(config->GetProcessor(2, &processor));
 
+  // The build takes the collections the optimizer has, up to the first it
+  // does not.
   loader_doubles::Reset();
   loader_doubles::Last().collectionsOffered = 1;
   Ref<IQexConfigSetup> partial;
-  EXPECT_FALSE(BuildDesignFull(0, 160, text.c_str(), &serial, &record, &fullSink, &partial));
+  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), &serial, &record, &fullSink, &partial));
+  EXPECT_TRUE(partial->GetProcessor(0, &processor));
+  EXPECT_FALSE(partial->GetProcessor(1, &processor));
 }
 
 TEST(DesignLoad, CalculateOnlyHoldsNoProcessorsAndKeepsTheDefaultPreset) {

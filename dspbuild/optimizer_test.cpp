@@ -49,8 +49,10 @@ TEST(Optimizer, CreateTakesOneToFourDsps) {
   for (int32_t count : {-1, 0, 5, 1000}) {
     SCOPED_TRACE(count);
     Ref<IOptimizer> optimizer;
+    LogCapture log;
     EXPECT_FALSE(Optimizer::Create(count, &modules, &optimizer));
     EXPECT_EQ(optimizer, nullptr);
+    EXPECT_EQ(log.Text(), "Number of DSPs " + std::to_string(count) + " is out of range (1 to 4).\n");
   }
   Ref<IOptimizer> optimizer;
   EXPECT_FALSE(Optimizer::Create(2, nullptr, &optimizer));
