@@ -21,15 +21,11 @@ bool ReadQuotedString(ConfigTextCursor* cursor, std::string* out) {
   return true;
 }
 
-// Inside brackets '#' starts no comment, as in the section text around them.
-bool ReadInnerGroup(ConfigTextCursor* cursor, ConfigTextCursor* inner) {
-  inner->topLevel = false;
-  return cursor->ReadGroup(nullptr, inner);
-}
-
 // year, month, day, hour, minute, second, each followed by an optional
-// punctuation character; minute and second may be left out. The range
-// checks keep the calendar steps inside their month table and hour count.
+// punctuation character; minute and second may be left out. The fields are
+// taken as written, but for the month: the calendar steps look a month's
+// length up in a table of twelve, so a month outside 1..12 is refused. A day
+// past the month's end or an hour of 24 only makes odd times.
 bool ReadCalendarTime(ConfigTextCursor* cursor, CalendarTime* t) {
   constexpr int32_t kRequired = 4;
   int32_t fields[6] = {};
@@ -37,17 +33,12 @@ bool ReadCalendarTime(ConfigTextCursor* cursor, CalendarTime* t) {
     if (!cursor->ReadInt(&fields[i]) && i < kRequired) return false;
     cursor->ReadPunct(nullptr);
   }
-  int16_t year = static_cast<int16_t>(fields[0]);
   int32_t month = fields[1];
-  int32_t day = fields[2];
-  int32_t hour = fields[3];
   if (month < 1 || month > 12) return false;
-  if (day < 1 || day > MonthLength(year, month)) return false;
-  if (hour < 0 || hour > 23) return false;
-  t->year = year;
+  t->year = static_cast<int16_t>(fields[0]);
   t->month = static_cast<uint8_t>(month);
-  t->day = static_cast<uint8_t>(day);
-  t->hour = static_cast<uint8_t>(hour);
+  t->day = static_cast<uint8_t>(fields[2]);
+  t->hour = static_cast<uint8_t>(fields[3]);
   t->minute = static_cast<uint8_t>(fields[4]);
   t->second = static_cast<uint8_t>(fields[5]);
   return true;
@@ -55,10 +46,10 @@ bool ReadCalendarTime(ConfigTextCursor* cursor, CalendarTime* t) {
 
 bool ReadPeriod(ConfigTextCursor* cursor, DaylightSavingPeriod* period) {
   ConfigTextCursor inner;
-  if (!ReadInnerGroup(cursor, &inner)) return false;
+  if (!cursor->ReadGroup(nullptr, &inner)) return false;
   ConfigTextCursor startGroup;
   ConfigTextCursor endGroup;
-  if (!ReadInnerGroup(&inner, &startGroup) || !ReadInnerGroup(&inner, &endGroup)) return false;
+  if (!inner.ReadGroup(nullptr, &startGroup) || !inner.ReadGroup(nullptr, &endGroup)) return false;
   if (!ReadCalendarTime(&startGroup, &period->start)) return false;
   if (!ReadCalendarTime(&endGroup, &period->end)) return false;
   // The number after the two times marks a one-hour shift whatever it says;
@@ -109,7 +100,7 @@ bool ParseCreatorStatement(ConfigTextCursor statement, CreatorSettings* settings
 
 bool ParseSerialSettings(ConfigTextCursor* cursor, SerialPortSettings* serial) {
   ConfigTextCursor group;
-  if (!ReadInnerGroup(cursor, &group)) return false;
+  if (!cursor->ReadGroup(nullptr, &group)) return false;
   while (!group.AtEnd()) {
     int32_t key;
     if (!ReadKeyword(&group, &key, kSerialKeywords, kSerialKeywordCount)) return false;

@@ -121,6 +121,7 @@ TEST(ParseSerialSettings, BracketsKeysAndValues) {
       {"(BAUDRATE 9600)", false, {38400, 8, 0}, ""},
       {"(BAUDRATE=fast)", false, {38400, 8, 0}, ""},
       {"(BAUDRATE=9600", false, {38400, 8, 0}, ""},
+      {"(BAUDRATE=9600, # slow link\n PARITY=EVEN)", true, {9600, 8, 1}, ""},
       {"BAUDRATE=9600", false, {38400, 8, 0}, "BAUDRATE=9600"},
       {"", false, {38400, 8, 0}, ""},
   };
@@ -169,15 +170,27 @@ TEST(ParseDaylightSaving, ReadsPeriods) {
        true,
        {{T(2024, 2, 29, 1), T(2024, 2, 29, 2), T(2024, 3, 1, 0)}}},
       {"", true, {}},
-      // Out of range: month, day (29 February of a common year), hour.
+      // A month outside 1..12 has no length to look up: refused.
       {"((2024,13,31,2)(2024,10,27,3))", false, {}},
       {"((2024,0,31,2)(2024,10,27,3))", false, {}},
       {"((2024,3,31,2)(2024,269,27,3))", false, {}},
-      {"((2023,2,29,2)(2023,10,27,3))", false, {}},
-      {"((2024,4,31,2)(2024,10,27,3))", false, {}},
-      {"((2024,3,0,2)(2024,10,27,3))", false, {}},
-      {"((2024,3,31,24)(2024,10,27,3))", false, {}},
-      {"((2024,3,31,-1)(2024,10,27,3))", false, {}},
+      // Days and hours are taken as written, and step as the calendar steps
+      // them.
+      {"((2023,2,29,2)(2023,10,27,3))",
+       true,
+       {{T(2023, 2, 29, 2), T(2023, 2, 29, 3), T(2023, 10, 27, 3)}}},
+      {"((2024,4,31,23)(2024,10,27,3))",
+       true,
+       {{T(2024, 4, 31, 23), T(2024, 5, 1, 0), T(2024, 10, 27, 3)}}},
+      {"((2024,3,0,2)(2024,10,40,3))", true, {{T(2024, 3, 0, 2), T(2024, 3, 0, 3), T(2024, 10, 40, 3)}}},
+      {"((2024,3,31,24)(2024,10,27,3))",
+       true,
+       {{T(2024, 3, 31, 24), T(2024, 4, 1, 0), T(2024, 10, 27, 3)}}},
+      {"((2024,3,31,-1)(2024,10,27,3))",
+       true,
+       {{T(2024, 3, 31, 255), T(2024, 3, 31, 0), T(2024, 10, 27, 3)}}},
+      // '#' inside the brackets starts a comment as anywhere else.
+      {"((2024,3, # spring\n31,2)(2024,10,27,3)  # autumn\n)", true, {p2024}},
       // Missing pieces.
       {"((2024,3,31)(2024,10,27,3))", false, {}},
       {"((2024,3,31,2))", false, {}},

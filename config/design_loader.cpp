@@ -177,12 +177,6 @@ bool QexConfiguration::Build(bool calculateOnly) {
     m_processors.push_back(processor);
     ProgressStep();
   }
-  // A full build needs a processor for every DSP of the design; fewer means
-  // the distribution left DSPs without a program.
-  if (m_processors.size() < static_cast<size_t>(m_dspCount)) {
-    WriteLog("Cannot build procedure table.\n");
-    return false;
-  }
   return true;
 }
 

@@ -79,8 +79,10 @@ TEST(DesignLoad, ErrorRecordsAndLogLines) {
       {"minimal design", "[MISC]DSP=1;" + kMinimalTail, true, "untouched", "No GROUP section.\n"},
       {"no DSP count", "[MISC]\n" + kMinimalTail, false, "{0,3,9,0}", "Not specified number of DSPs.\n"},
       {"DSP=0", "[MISC]DSP=0;" + kMinimalTail, false, "{0,3,9,0}", "Not specified number of DSPs.\n"},
-      {"DSP=5 is out of range", "[MISC]DSP=5;" + kMinimalTail, false, "{0,3,9,0}",
-       "Number of DSPs 5 is out of range (1 to 4).\n"},
+      // MISC takes any count but 0; the build refuses those the processor
+      // cannot have.
+      {"DSP=5 fails the build", "[MISC]DSP=5;" + kMinimalTail, false, "{0,0,9,0}", ""},
+      {"DSP=-1 fails the build", "[MISC]DSP=-1;" + kMinimalTail, false, "{0,0,9,0}", ""},
       {"EQ and HIGH are prefixes", "[MISC]DSP=1;EQ=HIGH;" + kMinimalTail, true, "untouched", ""},
       {"MAX refused", "[MISC]DSP=1;EQ_OPTIMIZATION=MAX;" + kMinimalTail, false, "{0,14,2,0}",
        " !! Load error  'EQ_OPTIMIZATION=MAX'\n"},
@@ -294,7 +296,7 @@ TEST(DesignLoad, ProgressStepsAndFullBuild) {
   // Two around the split, eight section steps, three from the build.
   EXPECT_EQ(sink.steps, 13);
 
-  // A full build builds one processor per DSP; fewer is a failure.
+  // A full build builds one processor per collection.
   loader_doubles::Reset();
   loader_doubles::Last().collectionsOffered = 2;
   std::string text = "[MISC]DSP=2;" + kMinimalTail;
@@ -308,10 +310,14 @@ TEST(DesignLoad, ProgressStepsAndFullBuild) {
   EXPECT_TRUE(config->GetProcessor(1, &processor));
   EXPECT_FALSE(config->GetProcessor(2, &processor));
 
+  // The build takes the collections the optimizer has, up to the first it
+  // does not.
   loader_doubles::Reset();
   loader_doubles::Last().collectionsOffered = 1;
   Ref<IQexConfigSetup> partial;
-  EXPECT_FALSE(BuildDesignFull(0, 160, text.c_str(), &serial, &record, &fullSink, &partial));
+  ASSERT_TRUE(BuildDesignFull(0, 160, text.c_str(), &serial, &record, &fullSink, &partial));
+  EXPECT_TRUE(partial->GetProcessor(0, &processor));
+  EXPECT_FALSE(partial->GetProcessor(1, &processor));
 }
 
 TEST(DesignLoad, CalculateOnlyHoldsNoProcessorsAndKeepsTheDefaultPreset) {
@@ -364,6 +370,56 @@ TEST(DesignLoad, SpeakerEQAndArrayEQSections) {
       EXPECT_EQ(r.log.find(std::string("No ") + section + " section.") == std::string::npos, present) << r.log;
     }
     EXPECT_EQ(r.log.find(" !! Load error") != std::string::npos, c.loadErrorLine) << r.log;
+  }
+}
+
+// Inside the brackets of a row or a setting, '#' starts a comment up to the
+// end of its line, as everywhere else in a design.
+TEST(DesignLoad, CommentsInsideTheBracketsOfRowsAndSettings) {
+  std::string preset = "{1, # single layout\n Lobby}, {A5, # first word\n 7";
+  for (int i = 2; i < 37; ++i) preset += ", 0";
+  preset += "};\n";
+  struct Case {
+    const char* name;
+    std::string sections;  // in front of the MISC section
+    std::string creator;
+    void (*check)(QexConfiguration*);
+  };
+  const Case cases[] = {
+      {"SpeakerEQ row", "[SpeakerEQ]\n" + preset, "",
+       [](QexConfiguration* config) {
+         Ref<ISpeakerEQParamSet> presets;
+         ASSERT_TRUE(static_cast<IModuleSetup*>(config)->GetSpeakerEQSetup(&presets));
+         const SINGLE_PARAM* block = nullptr;
+         ASSERT_TRUE(presets->GetParam(-1, "Lobby", -1, &block));
+         EXPECT_EQ(block->words[0], 0xA5u);
+         EXPECT_EQ(block->words[1], 7u);
+       }},
+      // The section keeps no rows the rest of the load could show: that it
+      // loads is the point.
+      {"ArrayEQ row", "[ArrayEQ]\n{2, 30, # angle\n 1.5, 7, 8};\n", "", [](QexConfiguration*) {}},
+      {"RS232C setting", "", "RS232C=(BAUDRATE=9600, # slow link\n PARITY=EVEN);\n",
+       [](QexConfiguration* config) {
+         EXPECT_EQ(config->GetSerialSettings().baudRate, 9600);
+         EXPECT_EQ(config->GetSerialSettings().dataBits, 8);
+         EXPECT_EQ(config->GetSerialSettings().parity, 1);
+       }},
+      {"DAYLIGHTSAVING setting", "", "DAYLIGHTSAVING=((2024,3, # spring\n 31,2)(2024,10,27,3)  # autumn\n);\n",
+       [](QexConfiguration* config) {
+         const std::vector<DaylightSavingPeriod>& periods = config->GetCreatorSettings().periods;
+         ASSERT_EQ(periods.size(), 1u);
+         EXPECT_EQ(periods[0].start.day, 31);
+         EXPECT_EQ(periods[0].start.hour, 2);
+         EXPECT_EQ(periods[0].end.month, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadResult r = Load(c.sections + "[MISC]DSP=1;\n[CARDS]\n[CREATOR]\n" + c.creator + "[MODULE]\n[CONNECTION]\n");
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_EQ(Rec(r.record), "{-1,-1,-1,-1}");
+    EXPECT_EQ(r.log.find(" !! Load error"), std::string::npos) << r.log;
+    c.check(static_cast<QexConfiguration*>(r.config.get()));
   }
 }
 

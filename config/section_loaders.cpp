@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kMiscKeys[] = {"DSP", "EQ_OPTIMIZATION"};
 constexpr const char* kEqOptimizationValues[] = {"MIN_RESOURCES", "HIGH_Q"};
-constexpr int32_t kMaxDspCount = 4;
 
 // The common frame of a section step: cut into statements, read each, report
 // every rejected one and go on; true only when all were accepted.
@@ -65,11 +64,6 @@ bool QexConfiguration::LoadMisc(SectionMap& sections) {
     WriteLog("Not specified number of DSPs.\n");
     return false;
   }
-  // The processor has one to four DSPs; any other count can never build.
-  if (m_dspCount < 1 || m_dspCount > kMaxDspCount) {
-    WriteLog("Number of DSPs %d is out of range (1 to %d).\n", m_dspCount, kMaxDspCount);
-    return false;
-  }
   return ok;
 }
 
@@ -81,6 +75,8 @@ bool QexConfiguration::ParseMiscStatement(ConfigTextCursor statement) {
     if (m_dspCount != 0) return true;
     int32_t count = 0;
     if (!statement.ReadInt(&count)) return false;
+    // Taken as written: a count the processor does not have is the build's
+    // to refuse.
     m_dspCount = count;
     return true;
   }

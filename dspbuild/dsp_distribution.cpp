@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dspbuild/interdsp_link.h"
@@ -248,7 +249,7 @@ class DspPartition {
           return true;
         case kFillGrow:
           if (!end_.MoveSpan(last_)) {
-            if (!load_.mayGrow) return false;
+            if (!load_.mayGrow) return Unfit(TooManyCrossing().c_str(), "move on");
             load_.mayGrow = false;
           }
           break;
@@ -256,9 +257,15 @@ class DspPartition {
           // A part that cannot shrink any further (the first DSP keeps at
           // least the first span) still runs when it is only above the
           // target, not above what the DSP has: keep it as filled.
-          if (!end_.MoveModuleBack(start_)) return filled && WithinDspLimits(load_.figures);
+          if (!end_.MoveModuleBack(start_)) {
+            if (filled && WithinDspLimits(load_.figures)) return true;
+            const std::string over = filled ? OverLimit() : TooManyCrossing();
+            return Unfit(over.c_str(), "move back");
+          }
           break;
         default:
+          WriteLog("Cannot fit DSP%u: its procedure objects or links cannot be made.\n",
+                   static_cast<unsigned>(dsp_ + 1));
           return false;
       }
     }
@@ -266,6 +273,34 @@ class DspPartition {
 
   static bool WithinDspLimits(const ResourceFigures& f) {
     return f.time <= kDspLimits.time && f.delay <= kDspLimits.delay && f.work <= kDspLimits.work;
+  }
+
+  // Names the DSP that could not be filled, what it is over and the move
+  // of its cut that was refused; always false.
+  bool Unfit(const char* over, const char* move) {
+    WriteLog("Cannot fit DSP%u: %s, and the cut after it cannot %s.\n", static_cast<unsigned>(dsp_ + 1), over, move);
+    return false;
+  }
+
+  // The first limit the DSP's part is over, in the order they are checked.
+  std::string OverLimit() const {
+    const ResourceFigures& f = load_.figures;
+    char text[96];
+    if (f.work > kDspLimits.work) {
+      std::snprintf(text, sizeof text, "work memory of %u bytes is over its %u", f.work, kDspLimits.work);
+    } else if (f.delay > kDspLimits.delay) {
+      std::snprintf(text, sizeof text, "delay memory of %u bytes is over its %u", f.delay, kDspLimits.delay);
+    } else {
+      std::snprintf(text, sizeof text, "processing time of %u ns is over its %u", f.time, kDspLimits.time);
+    }
+    return text;
+  }
+
+  std::string TooManyCrossing() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu signals would cross to the next DSP (at most %zu)", crossingCount_,
+                  kMaxCrossingOutputs);
+    return text;
   }
 
   int CheckLimits() {
@@ -324,6 +359,7 @@ class DspPartition {
 
     std::vector<CrossingOutput> crossing;
     if (!CollectCrossingOutputs(&crossing)) return kFillFailed;
+    crossingCount_ = crossing.size();
     if (crossing.size() > kMaxCrossingOutputs) return load_.mayGrow ? kFillGrow : kFillShrink;
     return CreateInterconnects(crossing);
   }
@@ -419,6 +455,7 @@ class DspPartition {
   Ref<IProcedureObj> incoming_;                 // the receiving link of the cut before this DSP
   Ref<IEnumOutputTerminal> incomingOutputs_;
   DspLoad load_;
+  size_t crossingCount_ = 0;  // the signals the last fill found crossing the cut
   Ref<MInterconnectOutput::IProcedureObjBuilder> sending_;
   Ref<MInterconnectInput::IProcedureObjBuilder> receiving_;
 };

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "config/trace_log.h"
 #include "dspbuild/dsp_distribution.h"
 #include "dspbuild/optimizer_ordering.h"
 
@@ -19,7 +20,12 @@ class For_n_DSPs : public RCObjectRootEx<RCObjectSingleThreadModel>, public IOpt
   // design's time by zero), so only 1 to 4 DSPs are taken.
   bool Init(const CreateParam& param) {
     const auto& [dspCount, modules] = param;
-    if (dspCount < 1 || static_cast<uint32_t>(dspCount) > kMaxDspCount || !modules) return false;
+    if (dspCount < 1 || static_cast<uint32_t>(dspCount) > kMaxDspCount) {
+      WriteLog("Number of DSPs %d is out of range (1 to %u).\n", static_cast<int>(dspCount),
+               static_cast<unsigned>(kMaxDspCount));
+      return false;
+    }
+    if (!modules) return false;
     dspCount_ = dspCount;
     entries_.reserve(modules->size());
     for (IQuantizedModule* module : *modules) {

@@ -89,7 +89,10 @@ class Scheduler {
   bool Run() {
     if (!MakeNodes()) return false;
     BuildModuleGraph();
-    if (HasLoop()) return false;
+    if (const ScheduleNode* looped = FindLoop()) {
+      WriteLog("Modules feed each other in a loop through '%s'.\n", looped->module->GetName());
+      return false;
+    }
     BuildRelations();
     Schedule();
     for (size_t i = 0; i < nodes_.size(); ++i) entries_[i].range = nodes_[i].level;
@@ -156,8 +159,8 @@ class Scheduler {
   }
 
   // Modules that feed each other, directly or round a longer loop, can never
-  // be ordered.
-  bool HasLoop() const {
+  // be ordered. Answers a node on such a loop, null when there is none.
+  const ScheduleNode* FindLoop() const {
     std::vector<int32_t> pending(nodes_.size());
     std::vector<size_t> free;
     for (const ScheduleNode& node : nodes_) {
@@ -173,7 +176,25 @@ class Scheduler {
         if (--pending[y] == 0) free.push_back(y);
       }
     }
-    return seen != nodes_.size();
+    if (seen == nodes_.size()) return nullptr;
+    // A node left over still waits for a feeder that is left over too (it may
+    // only lie behind a loop); going from feeder to feeder must come round to
+    // a node already passed, and that one lies on the loop.
+    std::vector<size_t> feeder(nodes_.size(), nodes_.size());
+    size_t at = nodes_.size();
+    for (const ScheduleNode& node : nodes_) {
+      if (pending[node.index] == 0) continue;
+      at = node.index;
+      for (size_t y : node.successors) {
+        if (pending[y] != 0) feeder[y] = node.index;
+      }
+    }
+    std::vector<bool> passed(nodes_.size(), false);
+    while (!passed[at]) {
+      passed[at] = true;
+      at = feeder[at];
+    }
+    return &nodes_[at];
   }
 
   void BuildRelations() {

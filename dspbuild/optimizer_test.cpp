@@ -49,8 +49,10 @@ TEST(Optimizer, CreateTakesOneToFourDsps) {
   for (int32_t count : {-1, 0, 5, 1000}) {
     SCOPED_TRACE(count);
     Ref<IOptimizer> optimizer;
+    LogCapture log;
     EXPECT_FALSE(Optimizer::Create(count, &modules, &optimizer));
     EXPECT_EQ(optimizer, nullptr);
+    EXPECT_EQ(log.Text(), "Number of DSPs " + std::to_string(count) + " is out of range (1 to 4).\n");
   }
   Ref<IOptimizer> optimizer;
   EXPECT_FALSE(Optimizer::Create(2, nullptr, &optimizer));
@@ -247,9 +249,15 @@ TEST(Optimizer, ACutCarriesAtMost64Signals) {
       std::string from = "src.B" + std::to_string(i), to = "sink.A" + std::to_string(i);
       ASSERT_TRUE(design.Connect(from.c_str(), to.c_str()));
     }
+    LogCapture log;
     Result r = RunOptimizer(design, 2);
     EXPECT_EQ(r.ok, c.ok);
     if (!c.ok) {
+      // The cut may not move on into the last span, nor back into the first.
+      EXPECT_NE(log.Text().find("Cannot fit DSP1: 65 signals would cross to the next DSP (at most 64), and the cut "
+                                "after it cannot move back.\n"),
+                std::string::npos)
+          << log.Text();
       continue;
     }
     // 64 links fill 64 slots: 15 x 64 + 400 ns to send, 10 x 64 + 400 to
@@ -266,7 +274,7 @@ TEST(Optimizer, FailuresLeaveTheFiguresUntouched) {
     const char* log;
   };
   const Case cases[] = {
-      {"modules feeding each other", true, nullptr, nullptr},
+      {"modules feeding each other", true, nullptr, "Modules feed each other in a loop through 'g'.\n"},
       {"a module without a builder", false, "g", "Error @ Totalizer::Init()\n"},
   };
   for (const Case& c : cases) {
@@ -286,6 +294,120 @@ TEST(Optimizer, FailuresLeaveTheFiguresUntouched) {
       EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
     }
   }
+}
+
+TEST(Optimizer, ALoopIsNamedByAModuleOnIt) {
+  struct Case {
+    const char* name;
+    std::vector<Join> joins;
+    const char* named;
+  };
+  // "z" comes last and waits behind the loop without being on it.
+  const Case cases[] = {
+      {"a module feeding itself", {{"b.B1", "b.A1"}, {"b.B2", "z.A1"}}, "b"},
+      {"two modules", {{"a.B1", "b.A1"}, {"b.B1", "a.A1"}, {"b.B2", "z.A1"}}, "b"},
+      {"three modules", {{"a.B1", "b.A1"}, {"b.B1", "c.A1"}, {"c.B1", "a.A1"}, {"c.B2", "z.A1"}}, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design design({{"a", 2, {}, 1, 2}, {"b", 2, {}, 1, 2}, {"c", 2, {}, 1, 2}, {"in", 1, kIo}, {"z", 65, kIo}},
+                  c.joins);
+    LogCapture log;
+    Result r = RunOptimizer(design, 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(log.Text().find(std::string("Modules feed each other in a loop through '") + c.named + "'.\n"),
+              std::string::npos)
+        << log.Text();
+  }
+}
+
+// A DSP before the last whose cut can neither move on nor back: the pass
+// ends there, and the log says which DSP and what stopped it.
+TEST(Optimizer, ADspThatCannotBeFilledSaysWhy) {
+  struct Case {
+    const char* name;
+    ResourceFigures module;  // three unjoined modules in one span
+    const char* logged;
+  };
+  // The first DSP keeps the first span whatever it holds; an empty cut
+  // costs a sending link of 430 ns and 24 bytes, and each DSP 16 bytes.
+  const Case cases[] = {
+      {"processing time", {9000, 0, 0},
+       "Cannot fit DSP1: processing time of 27430 ns is over its 20150, and the cut after it cannot move back.\n"},
+      {"delay memory", {100, 0x600000, 0},
+       "Cannot fit DSP1: delay memory of 18874368 bytes is over its 16777216, and the cut after it cannot move "
+       "back.\n"},
+      {"work memory", {100, 0, 0x2800},
+       "Cannot fit DSP1: work memory of 30760 bytes is over its 24576, and the cut after it cannot move back.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design design;
+    for (const char* name : {"g1", "g2", "g3"}) design.Add({name, 2, c.module, 0, 1, 3});
+    LogCapture log;
+    Result r = RunOptimizer(design, 2);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.dsps.empty());
+    EXPECT_EQ(log.Text().find("Cannot fit"), log.Text().rfind("Cannot fit")) << "one line";
+    EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+  }
+}
+
+// The cut moves back module by module until the part before it fits.
+TEST(Optimizer, DelayOrWorkMemoryMovesTheCutOfAnEarlierDsp) {
+  struct Case {
+    const char* name;
+    ResourceFigures heavy;  // three of these, then one module of 10000 ns
+    ResourceFigures totals;
+  };
+  // The time alone would leave three on the first DSP; what they need of
+  // the one limit leaves two.
+  const Case cases[] = {
+      {"delay memory", {100, 0x600000, 0}, {(200 + 430) + (420 + 10100), 0x1200000, (16 + 24) + (24 + 16)}},
+      {"work memory", {100, 0, 0x2800}, {(200 + 430) + (420 + 10100), 0, (0x5000 + 40) + (0x2800 + 40)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design design;
+    for (const char* name : {"g1", "g2", "g3"}) design.Add({name, 2, c.heavy, 0, 1});
+    design.Add({"g4", 2, {10000, 0, 0}, 0, 1});
+    Result r = RunOptimizer(design, 2);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.dsps, (std::vector<Objects>{{"Proc2(1)", "Proc2(1)", "Inter-connect OUT(0)"},
+                                            {"Inter-connect IN(0)", "Proc2(1)", "Proc2(1)"}}));
+    ExpectFigures(r.totals, c.totals);
+  }
+}
+
+// More than 64 signals at the first cut: while it may, the cut moves on
+// span by span; past the target it then moves back module by module, here
+// into the span it had moved over.
+TEST(Optimizer, TooManySignalsMoveTheCutOnThenALimitMovesItBack) {
+  Design design({{"a", 2, {10000, 0, 0}, 0, 65},
+                 {"b1", 3, {100, 0, 0}, 62, 1, 4},
+                 {"b2", 3, {100, 0, 0}, 1, 1, 4},
+                 {"b3", 3, {100, 0, 0}, 1, 1, 4},
+                 {"b4", 3, {7000, 0, 0}, 1, 1, 4},
+                 {"y", 35, {100, 0, 0}, 4, 1},
+                 {"z", 65, kIo}},
+                {});
+  for (int32_t i = 1; i <= 62; ++i) {
+    ASSERT_TRUE(design.Connect(("a.B" + std::to_string(i)).c_str(), ("b1.A" + std::to_string(i)).c_str()));
+  }
+  for (const Join& join : std::vector<Join>{{"a.B63", "b2.A1"}, {"a.B64", "b3.A1"}, {"a.B65", "b4.A1"},
+                                            {"b1.B1", "y.A1"}, {"b2.B1", "y.A2"}, {"b3.B1", "y.A3"},
+                                            {"b4.B1", "y.A4"}, {"y.B1", "z.A1"}}) {
+    ASSERT_TRUE(design.Connect(join.from, join.to));
+  }
+  Result r = RunOptimizer(design, 2);
+  ASSERT_TRUE(r.ok);
+  // a alone would send 65 signals on; a with all of b is over the 16120 ns
+  // target; a with b1 to b3 sends four (b1 to b3 to y, a to b4).
+  EXPECT_EQ(r.dsps, (std::vector<Objects>{{"Proc2(1)", "Proc3(3)", "Inter-connect OUT(0)"},
+                                          {"Inter-connect IN(0)", "Proc3(1)", "Proc35(1)", "Proc65(1)"}}));
+  EXPECT_EQ(SourceOf(design.Input("b4.A1")), "Inter-connect.Interconnect2%IN1");
+  EXPECT_EQ(SourceOf(design.Input("y.A1")), "Inter-connect.Interconnect2%IN2");
+  EXPECT_EQ(SourceOf(design.Input("y.A4")), "b4.B1");
 }
 
 }  // namespace

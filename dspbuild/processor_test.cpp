@@ -221,4 +221,55 @@ TEST(FullBuild, EveryDspGetsItsProcessor) {
   }
 }
 
+// A chain cut between two DSPs: the delay on the first feeds the last gain
+// on the second through the link, and the processors run what the figures
+// counted.
+TEST(FullBuild, AChainCutBetweenTwoDspsRunsThroughItsLink) {
+  const char* const text =
+      "[MISC]DSP=2;\n[CARDS]\n[CREATOR]\n[MODULE]\n"
+      "Trim : GAIN {-6.5, OFF};\nAlign : DELAY {2}:{480, OFF}:{960, ON};\nLevel : GAIN {0, OFF};\n"
+      "[CONNECTION]\nc1 : Trim(B1), Align(A1);\nc2 : Align(B1), Level(A1);\n";
+  LoadErrorRecord record;
+  Ref<IQexConfigSetup> config;
+  LogCapture log;
+  ASSERT_TRUE(BuildDesignFull(0, 160, text, nullptr, &record, nullptr, &config)) << log.Text();
+  uint32_t used[3] = {};
+  ASSERT_TRUE(config->GetResourceUsage(used, nullptr));
+
+  uint32_t time = 0;
+  Ref<RecordingDspMemory> memories[2];
+  for (uint32_t dsp = 0; dsp < 2; ++dsp) {
+    SCOPED_TRACE(dsp);
+    Ref<IProcessor> processor;
+    ASSERT_TRUE(config->GetProcessor(dsp, &processor));
+    time += processor->GetProcessingTime();
+    Ref<IProcTable> table;
+    ASSERT_TRUE(processor->GetProcTable(&table));
+    memories[dsp] = RecordingDspMemory::Create();
+    ASSERT_TRUE(processor->AttachMemory(memories[dsp].get()));
+    ASSERT_TRUE(table->Swap());
+  }
+  EXPECT_EQ(time, used[0]);
+
+  Ref<IGUIModule> level;
+  ASSERT_TRUE(config->FindModule("Level", false, &level));
+  Ref<IUnknown> found;
+  Ref<IInputTerminal> input;
+  ASSERT_TRUE(level->FindTerminal("A1", &found));
+  ASSERT_EQ(found->QueryInterface(IID_IInputTerminal, reinterpret_cast<void**>(&input)), S_OK);
+  Ref<IOutputTerminal> source;
+  ASSERT_TRUE(input->GetSource(&source));
+  EXPECT_STREQ(source->GetName(), "Interconnect2%IN1");
+  int32_t address = 0;
+  ASSERT_TRUE(source->GetAddress(&address));
+  // The gain's input word in the second DSP's table reads the link's
+  // output there.
+  const uint32_t bank = memories[1]->Word(ActiveTableWord);
+  std::vector<uint32_t> readers;
+  for (uint32_t at = bank; at < bank + 4096 && memories[1]->Word(at) != ProcTableEndWord; at += 4) {
+    if (memories[1]->Word(at) == bank + static_cast<uint32_t>(address)) readers.push_back(at);
+  }
+  EXPECT_EQ(readers.size(), 1u);
+}
+
 }  // namespace

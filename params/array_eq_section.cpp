@@ -64,9 +64,7 @@ const float* LookupArrayEQ(int32_t key, float value) {
 }
 
 bool ParseArrayEQStatement(ConfigTextCursor statement, ArrayEQParam* row) {
-  // Inside brackets '#' starts no comment.
   ConfigTextCursor group;
-  group.topLevel = false;
   if (!statement.ReadGroup(nullptr, &group)) return false;
   int32_t key = 0;
   if (!group.ReadInt(&key)) return false;

@@ -38,6 +38,7 @@ TEST(ArrayEQSection, StatementSyntax) {
       {"{2, 30, 1.5, 7, 8}", true, {2, 30.0f, {1.5f, 8.0f, 7.0f}}},
       {"( -1 ; .5 ; -2 ; 3. ; 4 )", true, {-1, 0.5f, {-2.0f, 4.0f, 3.0f}}},
       {"[1/2/3/4/5] what follows the group is not read", true, {1, 2.0f, {3.0f, 5.0f, 4.0f}}},
+      {"{2, 30, # angle\n 1.5, 7, 8 # the last\n}", true, {2, 30.0f, {1.5f, 8.0f, 7.0f}}},
       {"{1, 1e3, 0, 0, 0}", false, {}},
       {"{1, 2, 3, 4}", false, {}},
       {"{1, 2, 3, 4, 5, 6}", false, {}},

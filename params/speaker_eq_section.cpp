@@ -114,7 +114,6 @@ class SpeakerEQParamGroup_Base : public CPPList_Base {
     std::string word(start, static_cast<size_t>(length));
     cursor.ReadPunct(nullptr);
     ConfigTextCursor list;
-    list.topLevel = false;
     bool haveList = cursor.ReadGroup(nullptr, &list);
 
     int32_t id = -1;
@@ -343,9 +342,7 @@ template bool CreateSpeakerEQParam(const BASSARRAY4X_PARAM*,
 
 bool ParseSpeakerEQStatement(ConfigTextCursor statement, ISpeakerEQParamSet* set) {
   if (!set) return false;
-  // Inside brackets '#' starts no comment.
   ConfigTextCursor head;
-  head.topLevel = false;
   if (!statement.ReadGroup(nullptr, &head)) return false;
   int32_t layout = 0;
   if (!head.ReadInt(&layout)) return false;
@@ -356,7 +353,6 @@ bool ParseSpeakerEQStatement(ConfigTextCursor statement, ISpeakerEQParamSet* set
   int32_t id = IdOfName(name);
 
   ConfigTextCursor list;
-  list.topLevel = false;
   if (!statement.ReadPunct(nullptr) || !statement.ReadGroup(nullptr, &list)) return false;
   uint32_t words[kSpeakerEQMaxWords] = {};
   int32_t count = 0;

@@ -78,6 +78,7 @@ TEST(SpeakerEQSection, StatementSyntax) {
       {"any bracket kinds", "(1, Lobby) ; [" + Words(37, 1) + "]", true},
       {"blanks and a text after the second comma",
        "{ 1 , Main Hall , by the stage }, {" + Words(37, 1) + "}", true},
+      {"comments inside the brackets", "{1, # single\n Lobby}, {# words\n" + Words(37, 1) + " # done\n}", true},
       {"two-way with 37 words", Statement("2, Big", 37, 1), false},
       {"single with 36 words", Statement("1, Lobby", 36, 1), false},
       {"single with 38 words", Statement("1, Lobby", 38, 1), false},
@@ -298,6 +299,10 @@ TEST(SpeakerEQSection, ParseWithWordsReplacesOrAddsThePresetValues) {
   // An empty list selects without changing.
   ASSERT_TRUE(parser->Parse("5 {}", -1, &index));
   EXPECT_EQ(index, 0);
+  // '#' inside the list starts a comment, as in the design text.
+  text = "5 {# new values\n" + Words(37, 0x80) + "}";
+  ASSERT_TRUE(parser->Parse(text.c_str(), -1, &index));
+  EXPECT_EQ(group->GetValues(5, nullptr, -1)->words[0], 0x80u);
 }
 
 }  // namespace

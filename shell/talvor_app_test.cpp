@@ -52,15 +52,6 @@ TEST(CommandLine, ArgumentsCountByPosition) {
   }
 }
 
-TEST(ProgressSink, IsInertAndUncounted) {
-  X_IProgressNotify2 sink;
-  void* out = nullptr;
-  EXPECT_EQ(sink.QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
-  EXPECT_EQ(sink.AddRef(), 0u);
-  EXPECT_EQ(sink.Release(), 0u);
-  EXPECT_TRUE(sink.SetRange(5) && sink.SetPosition(1) && sink.Step() && sink.Finish());
-}
-
 // A configuration that reports fixed figures, and a build entry double that
 // records what the run handed it.
 class FakeConfig : public RCObjectRootEx<RCObjectSingleThreadModel>, public QexConfigSetupStub {
@@ -138,6 +129,22 @@ TEST_F(RunTest, SuccessWritesThreeReportLinesAndTheLog) {
   EXPECT_EQ(g_entry.text, "[MISC]\nDSP=1;\n");
   EXPECT_TRUE(g_entry.textHasTwoNuls);
   EXPECT_EQ(FakeConfig::destroyed, 1) << "the configuration is released after the report";
+}
+
+// The configuration holds the run's progress sink and releases it with
+// itself; the sink is one static object for every run, so no release may
+// free it.
+TEST_F(RunTest, TheProgressSinkOutlivesEveryBuildThatHoldsIt) {
+  std::ofstream(Path("d.txt"), std::ios::binary) << "[MISC]\nDSP=1;\n[CARDS]\n[CREATOR]\n[MODULE]\n[CONNECTION]\n";
+  const std::string design = Path("d.txt"), report = Path("r.txt");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const char* argv[] = {"talvor", design.c_str(), report.c_str()};
+    CTalvorApp app;
+    EXPECT_FALSE(app.InitInstance(3, argv));
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(Read(report), "CORE_BUILD=1234\nDSP=0/20150\nDELAY=0/16777216\n");
+  }
 }
 
 TEST_F(RunTest, FailuresGiveTheirExitCodesAndLeaveTheRightFiles) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,73 @@ TEST_F(TalvorBinary, SurroundDecoderDesignsCalculate) {
   const std::string logged = ReadFile("l.txt");
   EXPECT_NE(logged.find(" !! Load error  'Surr1{\"Main\"}(1): SURROUND (2):{A,N,S,0,0}'"), std::string::npos)
       << logged;
+}
+
+// Designs that cannot be built end with exit 1 and an empty report, and the
+// log says why.
+TEST_F(TalvorBinary, FailedBuildsSayWhyInTheLog) {
+  const std::string head = "[CARDS]\n[CREATOR]\n[MODULE]\n";
+  char line[64];
+  std::string delays = "[MISC]\nDSP=2;\n" + head;
+  for (int i = 1; i <= 8; ++i) {
+    std::snprintf(line, sizeof line, "D%d : DELAY {8}", i);
+    delays += line;
+    for (int tap = 0; tap < 8; ++tap) delays += ":{96000, OFF}";
+    delays += ";\n";
+  }
+  delays += "[CONNECTION]\n";
+  std::string chain = "[MISC]\nDSP=4;\n" + head;
+  std::string joins = "[CONNECTION]\n";
+  for (int i = 1001; i <= 1250; ++i) {
+    std::snprintf(line, sizeof line, "G%d : GAIN {0, OFF};\n", i);
+    chain += line;
+    std::snprintf(line, sizeof line, "c%d : G%d(B1), G%d(A1);\n", i, i - 1, i);
+    if (i > 1001) joins += line;
+  }
+  chain += joins;
+  std::string bands;
+  for (int band = 0; band < 31; ++band) bands += "0, ";
+  std::string geqs = "[MISC]\nDSP=2;\n" + head + "Sum : GAIN {0, OFF};\n";
+  for (int i = 10; i < 30; ++i) {
+    std::snprintf(line, sizeof line, "Q%d : GEQ {", i);
+    geqs += line;
+    geqs += bands;
+    geqs += "OFF, OFF};\n";
+  }
+  geqs += "[CONNECTION]\nc : Q10(B1), Sum(A1);\n";
+
+  struct Case {
+    const char* name;
+    std::string design;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"delay lines on the first of two DSPs", delays,
+       "Cannot fit DSP1: processing time of 26654 ns is over its 20150, and the cut after it cannot move back.\n"},
+      {"a chain of 250 gains on four DSPs", chain,
+       "Cannot fit DSP1: processing time of 31070 ns is over its 20150, and the cut after it cannot move back.\n"},
+      {"20 graphic equalisers on the first of two DSPs", geqs,
+       "Cannot fit DSP1: work memory of 25700 bytes is over its 24576, and the cut after it cannot move back.\n"},
+      {"two gains feeding each other",
+       "[MISC]\nDSP=1;\n" + head + "A : GAIN {0, OFF};\nB : GAIN {0, OFF};\n"
+       "[CONNECTION]\nab : A(B1), B(A1);\nba : B(B1), A(A1);\n",
+       "Modules feed each other in a loop through 'B'.\n"},
+      {"COBRANET on an input card",
+       "[MISC]\nDSP=1;\n[CARDS]\nSLOT1=8IN;\n[CREATOR]\n[MODULE]\n"
+       "Net{\"A\"}(1): COBRANET (1, 8, 0, \"S\", 10.0.0.5, 00-00-00-00-00-00, \"\"): "
+       "{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{0, OFF}:{1, 1};\n[CONNECTION]\n",
+       "Module 'Net': the card in slot 1 has no 'SysDesc' generator.\n"},
+      {"five DSPs", "[MISC]\nDSP=5;\n" + head + "[CONNECTION]\n", "Number of DSPs 5 is out of range (1 to 4).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "d.txt", std::ios::trunc) << c.design;
+    EXPECT_EQ(Run("d.txt r.txt l.txt"), 1);
+    EXPECT_EQ(fs::file_size(dir_ / "r.txt"), 0u);
+    const std::string logged = ReadFile("l.txt");
+    EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(" !! Load error"), std::string::npos) << logged;
+  }
 }
 
 TEST_F(TalvorBinary, AbsolutePathsWork) {

@@ -204,7 +204,12 @@ TEST(CobranetDesign, CardBindingAndItsMessages) {
       {"no card", "SLOT2=COBRANET16;", Statement(8, 0, ":{1,1}", "\"A\""), false,
        "Corresponding IO card doesn't exist(slot no. 1)\n"},
       {"neither inputs nor outputs: no label to name with", "SLOT1=COBRANET16;", Statement(0, 0, "", ""), false, ""},
-      {"a bundle number beyond 16 bits", "SLOT1=COBRANET16;", Statement(8, 0, ":{70000,1}", "\"A\""), false, ""},
+      {"a bundle number beyond 16 bits", "SLOT1=COBRANET16;", Statement(8, 0, ":{70000,1}", "\"A\""), false,
+       "Module 'Net': the value 70000 does not fit a 16-bit setting (0 to 65535).\n"},
+      // It loads, and its quantize step finds none of the network card's
+      // event generators.
+      {"on an input card", "SLOT1=8IN;", Statement(8, 0, ":{1,1}", "\"A\""), false,
+       "Module 'Net': the card in slot 1 has no 'SysDesc' generator.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +218,45 @@ TEST(CobranetDesign, CardBindingAndItsMessages) {
     if (*c.logged) {
       EXPECT_EQ(design_test::CountOf(r.log, c.logged), 1u) << r.log;
     }
+  }
+}
+
+// The bundle values reach their selector sets as written, past the sets'
+// ranges too; only what their 16-bit index cannot hold is refused.
+TEST(CobranetDesign, BundleValuesAreKeptAsWrittenWithin16Bits) {
+  struct Case {
+    const char* bundles;  // one receive, one transmit bundle
+    bool ok;
+    int32_t receiveThird, transmitSecond, transmitThird;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {":{12,1}:{2,9}", true, 1, 0, 9, ""},
+      {":{12,7}:{2,3,9}", true, 7, 3, 9, ""},
+      {":{12,,65535}:{2,1}", true, 65535, 0, 1, ""},
+      {":{12,1}:{2,65536}", false, 0, 0, 0,
+       "Module 'Net': the value 65536 does not fit a 16-bit setting (0 to 65535).\n"},
+      {":{12,-1}:{2,1}", false, 0, 0, 0, "Module 'Net': the value -1 does not fit a 16-bit setting (0 to 65535).\n"},
+      {":{12,1}:{2,1,-2}", false, 0, 0, 0,
+       "Module 'Net': the value -2 does not fit a 16-bit setting (0 to 65535).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bundles);
+    Loaded r = design_test::LoadDesign("SLOT1=COBRANET16;", Statement(8, 8, c.bundles, "\"Rx\",\"Tx\""));
+    ASSERT_EQ(r.ok, c.ok) << r.log;
+    if (!c.ok) {
+      EXPECT_EQ(design_test::CountOf(r.log, c.logged), 1u) << r.log;
+      continue;
+    }
+    GModule* net = Net(r);
+    auto index = [&](int32_t direction, GModule::BundlePart part) {
+      uint16_t value = 0;
+      EXPECT_TRUE(GetUapListValue(net->GetBundleSet(direction, 0, part), 0, &value, 0));
+      return static_cast<int32_t>(value);
+    };
+    EXPECT_EQ(index(kInputDirection, GModule::kThird), c.receiveThird);
+    EXPECT_EQ(index(kOutputDirection, GModule::kSecond), c.transmitSecond);
+    EXPECT_EQ(index(kOutputDirection, GModule::kThird), c.transmitThird);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "config/last_lookup_error.h"
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
+#include "config/trace_log.h"
 #include "control/action_macro.h"
 #include "control/action_uap.h"
 #include "dspbuild/gui_module_stub.h"
@@ -78,10 +79,15 @@ bool IsWord(const char* text) {
   return true;
 }
 
-// A selector set over [0, max]; a value outside it is refused rather than
-// cut to 16 bits.
-bool CreateSelectorSet(int32_t value, uint16_t max, Ref<IProcessingParameterSet>* out) {
-  if (value < 0 || value > max) return false;
+// A selector set over [0, max] starting at the value as written: like any
+// list it keeps a value above max until it is first set. Only a value its
+// 16-bit index cannot hold is refused, rather than cut to another value.
+bool CreateSelectorSet(const std::string& module, int32_t value, uint16_t max, Ref<IProcessingParameterSet>* out) {
+  if (value < 0 || value > UINT16_MAX) {
+    WriteLog("Module '%s': the value %d does not fit a 16-bit setting (0 to %u).\n", module.c_str(),
+             static_cast<int>(value), static_cast<unsigned>(UINT16_MAX));
+    return false;
+  }
   return CreateProcessingPS_Selector(static_cast<uint16_t>(value), 0, max, false, out);
 }
 
@@ -356,7 +362,8 @@ bool GModule::CreateControlParameters(const ParamSetEx& record) {
       !NameSet(settings_[kIpAddress].get(), "IP", 0) ||
       !CreateProcessingPS_String(record.name.c_str(), &settings_[kSystemName]) ||
       !NameSet(settings_[kSystemName].get(), "NM", 0) ||
-      !CreateSelectorSet(record.mode, kMaxMode, &settings_[kMode]) || !NameSet(settings_[kMode].get(), "LT", 0) ||
+      !CreateSelectorSet(Name(), record.mode, kMaxMode, &settings_[kMode]) ||
+      !NameSet(settings_[kMode].get(), "LT", 0) ||
       !CreateProcessingPS_OnOff(record.masterSwitch != 0, &settings_[kMasterSwitch]) ||
       !NameSet(settings_[kMasterSwitch].get(), "MS", 0)) {
     return false;
@@ -376,16 +383,16 @@ bool GModule::CreateBundleParameters(int32_t direction, const BundleRecord* reco
     const bool present = k < block.count;
     const int32_t b = firstChannel + k * kBundleChannels;
     const BundleRecord record = present ? records[k] : BundleRecord{};
-    if (!CreateSelectorSet(record.number, kMaxBundleNumber, &entry.parts[kNumber])) return false;
+    if (!CreateSelectorSet(Name(), record.number, kMaxBundleNumber, &entry.parts[kNumber])) return false;
     if (!present) continue;
     std::snprintf(part, sizeof part, "%d>%d", b, kNumberPart);
     if (!NameSet(entry.parts[kNumber].get(), part, *label)) return false;
-    if (!CreateSelectorSet(record.third, kMaxBundleValue, &entry.parts[kThird])) return false;
+    if (!CreateSelectorSet(Name(), record.third, kMaxBundleValue, &entry.parts[kThird])) return false;
     if (!receive) {
       // They share their names with the first channel's latency and bit
       // depth, and lookup by name reaches these.
       std::snprintf(part, sizeof part, "%d>%d", b, kNumberPart + 1);
-      if (!CreateSelectorSet(record.second, kMaxBundleValue, &entry.parts[kSecond]) ||
+      if (!CreateSelectorSet(Name(), record.second, kMaxBundleValue, &entry.parts[kSecond]) ||
           !NameSet(entry.parts[kSecond].get(), part, *label)) {
         return false;
       }
@@ -478,8 +485,19 @@ bool GModule::ConnectCardSource(const char* generator, const char* source, IActi
   Ref<IQexEventEquipment> equipment;
   Ref<IQexEventGenerator> events;
   Ref<IQexEventSource> event;
-  return action && card_->GetEventEquipment(&equipment) && equipment->GetEventGenerator(generator, 1, &events) &&
-         events->GetEventSource(source, nullptr, &event) && event && event->Connect(action);
+  if (!action) return false;
+  if (!card_->GetEventEquipment(&equipment) || !equipment || !equipment->GetEventGenerator(generator, 1, &events) ||
+      !events) {
+    // A module on a card that is not the network card loads, and ends here.
+    WriteLog("Module '%s': the card in slot %d has no '%s' generator.\n", Name().c_str(), GetSlot() + 1, generator);
+    return false;
+  }
+  if (!events->GetEventSource(source, nullptr, &event) || !event) {
+    WriteLog("Module '%s': the card in slot %d has no '%s' source of '%s'.\n", Name().c_str(), GetSlot() + 1, source,
+             generator);
+    return false;
+  }
+  return event->Connect(action);
 }
 
 bool GModule::AddWriter(IProcessingParameterSet* set, uint32_t code, CommandForm form) {

@@ -55,7 +55,11 @@ TEST(RCMixerText, StatementsAcceptedAndRefused) {
       {"no separator before a room", "{4}{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", false},
       {"an unknown select word", "{4}:{0,X,0,0}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", false},
       {"an unknown switch word", "{4}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,X,F}", false},
-      {"a global input past the fourth", "{4}:{0,O,0,5}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", false},
+      // A global input past the fourth picks none; only one a 16-bit index
+      // cannot hold is refused.
+      {"a global input past the fourth", "{4}:{0,O,0,5}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", true},
+      {"global input 65535", "{4}:{0,O,0,65535}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", true},
+      {"global input 65536", "{4}:{0,O,0,65536}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", false},
       {"a negative global input", "{4}:{0,O,0,-1}:{0,O,0,0}:{0,O,0,0}:{0,O,0,0}:{F,F,F}", false},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,10 @@ constexpr float kGainMin = -60.0f;
 bool ParamAndMeter::AddRoom(float localLevel, bool localMute, float globalLevel, int32_t globalSelect,
                             bool combination) {
   const int32_t n = rooms_;
-  if (n >= kMaxRooms || globalSelect < 0 || globalSelect > globals_) return false;
+  // The select is taken as written: a number past the global inputs picks
+  // none of them. Only one the set's 16-bit index cannot hold is refused,
+  // rather than cut to another input.
+  if (n >= kMaxRooms || globalSelect < 0 || globalSelect > UINT16_MAX) return false;
   Ref<IProcessingParameterSet> join, local, globalLevelSet, select;
   if (!CreateProcessingPS_OnOff(combination, &join) ||
       !CreateProcessingPS_Gain(localLevel, localMute, kGainMax, kGainMin, true, &local) ||

@@ -194,4 +194,37 @@ TEST(RCMixerQModule, ParametersOfTheRooms) {
   EXPECT_EQ(m.module->GetType(), kMatrixModuleType);
 }
 
+// The global select is taken as written; only 1 to 4 pick a global input.
+TEST(RCMixerQModule, AGlobalSelectPastTheInputsPicksNone) {
+  struct Case {
+    int32_t select;
+    bool added;
+    std::vector<float> globals;  // room 1's column, global inputs 1 to 4
+  };
+  const Case cases[] = {
+      {0, true, {0.0f, 0.0f, 0.0f, 0.0f}},   {4, true, {0.0f, 0.0f, 0.0f, 10.0f}},
+      {5, true, {0.0f, 0.0f, 0.0f, 0.0f}},   {65535, true, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {65536, false, {}},                    {-1, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    Ref<RCMixer::ParamAndMeter> parameters;
+    ASSERT_TRUE(RCMixer::CreateParamAndMeter(4, &parameters));
+    ASSERT_EQ(parameters->AddRoom(0.0f, false, -10.0f, c.select, false), c.added);
+    if (!c.added) continue;
+    uint16_t kept = 0;
+    ASSERT_TRUE(GetUapListValue(parameters->ParameterSetAt(RCMixer::ParamAndMeter::GlobalSelectSetIndex(0)), 0,
+                                &kept, 0));
+    EXPECT_EQ(kept, c.select);
+
+    Rooms m;
+    m.Allocate();
+    ASSERT_TRUE(m.Global(0, 10.0f));
+    ASSERT_TRUE(m.Choose(0, static_cast<uint16_t>(c.select)));
+    ASSERT_TRUE(m.Q()->OnUpdate());
+    const std::vector<float> column = m.Column(0);
+    EXPECT_EQ(std::vector<float>(column.begin() + 4, column.end()), c.globals);
+  }
+}
+
 }  // namespace
