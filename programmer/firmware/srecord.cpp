@@ -156,7 +156,7 @@ bool CMotorolaHex::Open(const std::string& path, int* error) {
   // One byte more for the 0 that ends what has been read.
   buffer_.assign(kReadBufferSize + 1, 0);
   fill_ = position_ = 0;
-  at_end_ = skip_rest_ = false;
+  at_end_ = skip_rest_ = ended_without_end_record_ = false;
   return true;
 }
 
@@ -169,7 +169,7 @@ void CMotorolaHex::Close() {
 
 void CMotorolaHex::Rewind() {
   fill_ = position_ = 0;
-  at_end_ = skip_rest_ = false;
+  at_end_ = skip_rest_ = ended_without_end_record_ = false;
   if (!buffer_.empty()) buffer_[0] = '\0';
   if (file_) std::rewind(file_.get());
 }
@@ -239,6 +239,7 @@ bool CMotorolaHex::ReadNextLine(CMotHexLine* line) {
         return false;
     }
   }
+  ended_without_end_record_ = true;
   return false;
 }
 
