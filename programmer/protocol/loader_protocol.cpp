@@ -92,6 +92,10 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
     *problem = "the firmware file cannot be read: it holds a line that is not a record";
     return false;
   }
+  // A file that stops at a line end reads like a whole one up to there;
+  // without its termination record it was cut short (copied while still
+  // being written, a download broken off), and its image would lack its end
+  // and boot from address 0.
   if (file.EndedWithoutEndRecord()) {
     *problem = "the firmware file cannot be read: it ends without a termination record";
     return false;
