@@ -212,6 +212,39 @@ TEST_F(FormatterFixture, DropsLoadOneFileOnAZone) {
   dialog->reject();
 }
 
+// A part copied while still being written, or downloaded only in part,
+// ends at a line end before its end record: the drop is taken with what it
+// holds, and the user is told as for a file cut inside a line.
+TEST_F(FormatterFixture, APartCutShortIsToldAndShown) {
+  const std::string whole = MotFile(0x1000, 0x100, 1);
+  const std::string cutAtLineEnd = whole.substr(0, whole.rfind("S8"));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"at a line end", cutAtLineEnd, "The file contains an invalid format."},
+      {"inside a line", cutAtLineEnd + "S2241000", "The file contains an invalid format.\n'S2241000'"},
+  };
+  auto dialog = Open(FormatterLayout::kSh3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    Drop(*dialog, 1017, MakeFile("cut.mot", c.text));
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+    ASSERT_TRUE(dialog->part(1017).IsValid());
+    // The 0x100 bytes read and no entry address.
+    EXPECT_EQ(dialog->part(1017).GetImage().size(), 8u + 0x100 + 8);
+    EXPECT_EQ(ZoneText(*dialog, 1017).rfind("cut.mot (272 Bytes) [", 0), 0u) << ZoneText(*dialog, 1017);
+  }
+  // A whole file loads without a word.
+  messages_.clear();
+  Drop(*dialog, 1017, MakeFile("whole.mot", whole));
+  EXPECT_TRUE(messages_.empty());
+  dialog->reject();
+}
+
 // Drops the three SH-3 parts and names the output.
 void FillSh3(CDlgFormatter& dialog, const std::string& mpu, const std::string& dsp, const std::string& bit,
              const std::string& output) {

@@ -254,6 +254,35 @@ TEST(PennockDialog, UpdateProgramsTheCheckedRowAndRebootsItOnOK) {
   dialog.reject();
 }
 
+// A KV-41 firmware file that stops at a line end before its end record (a
+// copy made while it was still being written) is refused before the unit
+// leaves its firmware: nothing erased, nothing written, the row failed and
+// no reboot offered.
+TEST(PennockDialog, AKv41FileCutShortIsNotProgrammed) {
+  TestWidgetApplication();
+  devsim::SimulatorConfig config = TwoDevices();
+  config.devices.erase(config.devices.begin());
+  config.devices[0].servicePort = 0;
+  devsim::DeviceSimulator simulator(config);
+  ASSERT_TRUE(simulator.Start());
+  const std::string whole = devicetest::SRecordFile({{0x20000, devicetest::Pattern(0x400, 2)}}, 0x20000);
+  FirmwareFolder folder({"kv41_v1.200.mot"}, {{"kv41_v1.200.mot", whole.substr(0, whole.rfind("S8"))}});
+  PennockDlgOptions options = LoopbackOptions(simulator, folder);
+  options.access.timings = devicetest::ShortTimings();
+  options.access.loaderPort = simulator.servicePort(0);
+  CPennockDlg dialog(options);
+  const UpdateOutcome outcome = ShowAndUpdate(dialog, 1, 5000);
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.rows, std::vector<std::string>{"127.0.0.32|KV-41|v1.100|v1.200|failed|1"});
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"Cannot load firmware file for KV-41."});
+  EXPECT_TRUE(dialog.updateButton()->isEnabled());
+  // The job connects before it reads the file, and goes no further.
+  QTest::qWait(50);
+  EXPECT_EQ(simulator.state(0).log, std::vector<std::string>{"connect"});
+  EXPECT_FALSE(simulator.state(0).inLoader);
+  dialog.reject();
+}
+
 TEST(PennockDialog, ALatestVersionCellOffersTheOtherFiles) {
   TestWidgetApplication();
   devsim::DeviceSimulator simulator(OneQex());

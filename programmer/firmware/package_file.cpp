@@ -113,8 +113,11 @@ bool DataBlockForMot::Load(const char* path, uint32_t destination) {
     SectionCollector sections;
     CMotHexLine line;
     // A bad line ends the file with the reader's message; what came before
-    // it is kept.
+    // it is kept. A file that stops at a line end before its end record is
+    // just as cut short and gets the same message, so that nobody builds a
+    // package from half an image unawares; the user decides whether to.
     while (hex.ReadNextLine(&line)) sections.AddRecord(line.GetAddress(), line.GetData());
+    if (hex.EndedWithoutEndRecord()) Tell(sink_, "The file contains an invalid format.");
     std::vector<uint8_t> image = BuildSectionImage(sections.TakeSections(), hex.GetEntryAddress());
     Adopt(full, destination, std::move(image), LastWriteSeconds(full));
     return true;

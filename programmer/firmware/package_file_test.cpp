@@ -266,17 +266,33 @@ TEST_F(FormatterTest, FailedLoadKeepsThePartAsItWas) {
   EXPECT_EQ(restored.GetImage(), part.GetImage());
 }
 
-TEST_F(FormatterTest, BadLineEndsTheMotPartWithWhatCameBefore) {
-  const std::string path = MakeFile("bad.mot",
-                                    "S1089000010203040558\r\n"
-                                    "S5030001FB\r\n"
-                                    "S113100011111111111111111111111111111111CC\r\n");
-  DataBlockForMot part;
-  part.SetMessageSink(Sink());
-  ASSERT_TRUE(part.Load(path.c_str(), 0));
-  EXPECT_THAT(messages_, ElementsAre("The file contains an invalid format.\n'S5030001FB'"));
-  EXPECT_EQ(part.GetImage(),
-            Image().Word(0x9000).Word(8).Put({1, 2, 3, 4, 5}).Fill(3, 0).Word(0).Word(0).bytes);
+// A file cut short, inside a line or at a line end, is told; the part
+// keeps what was read before, and the user decides what to build from it.
+TEST_F(FormatterTest, ACutOrBadFileIsToldAndTheMotPartKeepsWhatCameBefore) {
+  const std::string first = "S1089000010203040558\r\n";
+  const Bytes image = Image().Word(0x9000).Word(8).Put({1, 2, 3, 4, 5}).Fill(3, 0).Word(0).Word(0).bytes;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a bad line", first + "S5030001FB\r\nS113100011111111111111111111111111111111CC\r\n",
+       "The file contains an invalid format.\n'S5030001FB'"},
+      {"cut inside a line", first + "S1131000111111", "The file contains an invalid format.\n'S1131000111111'"},
+      {"cut at a line end", first, "The file contains an invalid format."},
+      {"cut at the end of its last line", first.substr(0, first.size() - 2), "The file contains an invalid format."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    const std::string path = MakeFile("cut.mot", c.text);
+    DataBlockForMot part;
+    part.SetMessageSink(Sink());
+    ASSERT_TRUE(part.Load(path.c_str(), 0));
+    EXPECT_THAT(messages_, ElementsAre(c.message));
+    EXPECT_EQ(part.GetImage(), image);
+  }
 }
 
 std::string BitFile(size_t total) {

@@ -27,21 +27,27 @@ uint8_t HexByte(std::string_view text, size_t at) {
 
 // The byte of every pair of characters, the first character in the low
 // half of the index: a record's bytes are one lookup each, none waiting on
-// another.
-constexpr std::array<uint8_t, 0x10000> kHexPairValue = [] {
-  std::array<uint8_t, 0x10000> values{};
-  for (size_t first = 0; first < 256; ++first) {
-    for (size_t second = 0; second < 256; ++second) {
-      values[first | second << 8] = static_cast<uint8_t>(kHexValue[first] << 4 | kHexValue[second]);
+// another. Its 64 K entries are filled once, on first use, rather than by
+// the compiler, whose constant evaluation some compilers cap well below
+// what a table this size takes.
+const std::array<uint8_t, 0x10000>& HexPairValues() {
+  static const std::array<uint8_t, 0x10000> values = [] {
+    std::array<uint8_t, 0x10000> table{};
+    for (size_t first = 0; first < 256; ++first) {
+      for (size_t second = 0; second < 256; ++second) {
+        table[first | second << 8] = static_cast<uint8_t>(kHexValue[first] << 4 | kHexValue[second]);
+      }
     }
-  }
+    return table;
+  }();
   return values;
-}();
+}
 
 // The bytes of `count` pairs of characters from `digits` on.
 void ReadHexPairs(const char* digits, size_t count, uint8_t* out) {
+  const uint8_t* pairs = HexPairValues().data();
   for (size_t i = 0; i < count; ++i, digits += 2) {
-    out[i] = kHexPairValue[static_cast<uint8_t>(digits[0]) | static_cast<size_t>(static_cast<uint8_t>(digits[1])) << 8];
+    out[i] = pairs[static_cast<uint8_t>(digits[0]) | static_cast<size_t>(static_cast<uint8_t>(digits[1])) << 8];
   }
 }
 
@@ -156,7 +162,7 @@ bool CMotorolaHex::Open(const std::string& path, int* error) {
   // One byte more for the 0 that ends what has been read.
   buffer_.assign(kReadBufferSize + 1, 0);
   fill_ = position_ = 0;
-  at_end_ = skip_rest_ = false;
+  at_end_ = skip_rest_ = ended_without_end_record_ = false;
   return true;
 }
 
@@ -169,7 +175,7 @@ void CMotorolaHex::Close() {
 
 void CMotorolaHex::Rewind() {
   fill_ = position_ = 0;
-  at_end_ = skip_rest_ = false;
+  at_end_ = skip_rest_ = ended_without_end_record_ = false;
   if (!buffer_.empty()) buffer_[0] = '\0';
   if (file_) std::rewind(file_.get());
 }
@@ -239,6 +245,7 @@ bool CMotorolaHex::ReadNextLine(CMotHexLine* line) {
         return false;
     }
   }
+  ended_without_end_record_ = true;
   return false;
 }
 

@@ -73,6 +73,10 @@ class CMotorolaHex {
   // written past the end of the destination.
   bool GetData(std::span<uint8_t> destination, uint32_t first, uint32_t last);
   uint32_t GetEntryAddress() const { return entry_address_; }
+  // True once reading has run out of file without meeting an end record: a
+  // file copied while still being written, or a download cut short at a
+  // line end, reads like a whole one up to there.
+  bool EndedWithoutEndRecord() const { return ended_without_end_record_; }
   void SetReturnHeaderRecords(bool on) { return_header_records_ = on; }
   void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
   void Close();
@@ -93,6 +97,7 @@ class CMotorolaHex {
   // the next line end, is dropped rather than read as a line of its own.
   bool skip_rest_ = false;
   uint32_t entry_address_ = 0;
+  bool ended_without_end_record_ = false;
   bool return_header_records_ = false;
   MessageSink sink_;
   // The line being read, kept for its storage across the file's records.

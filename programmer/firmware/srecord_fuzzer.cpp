@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<ImageSection> ranges;
   uint32_t startAddress = 0;
-  if (BuildKv41Image(file.path(), sink, &ranges, &startAddress)) {
+  std::string problem;
+  if (BuildKv41Image(file.path(), sink, &ranges, &startAddress, &problem)) {
     std::vector<uint8_t> image;
-    std::string problem;
     if (BuildKv41FlashImage(ranges, startAddress, &image, &problem)) BlocksToErase(kKv41ImageStart + static_cast<uint32_t>(image.size()));
   }
   return 0;

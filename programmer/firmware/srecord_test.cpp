@@ -247,11 +247,21 @@ TEST_F(CMotorolaHexTest, EndRecordSetsTheEntryAddressAndEndsReading) {
   EXPECT_EQ(ReadAll(&hex).size(), 1u);
   EXPECT_EQ(hex.GetEntryAddress(), 0x12345678u);
   EXPECT_EQ(last_line_.GetLineText(), "S70512345678E6");
+  EXPECT_FALSE(hex.EndedWithoutEndRecord());
 
-  CMotorolaHex no_end;
-  ASSERT_TRUE(no_end.Open(Write("S1031234B6\r\n")));
-  EXPECT_EQ(ReadAll(&no_end).size(), 1u);
-  EXPECT_EQ(no_end.GetEntryAddress(), 0u);
+  // A file cut at a line end reads like a whole one up to there; only the
+  // reader knows it met no end record, until it reads the file again.
+  for (const char* text : {"S1031234B6\r\n", "S1031234B6", ""}) {
+    SCOPED_TRACE(text);
+    CMotorolaHex no_end;
+    ASSERT_TRUE(no_end.Open(Write(text)));
+    EXPECT_FALSE(no_end.EndedWithoutEndRecord());
+    ReadAll(&no_end);
+    EXPECT_TRUE(no_end.EndedWithoutEndRecord());
+    EXPECT_EQ(no_end.GetEntryAddress(), 0u);
+    no_end.Rewind();
+    EXPECT_FALSE(no_end.EndedWithoutEndRecord());
+  }
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -292,6 +302,8 @@ TEST_F(CMotorolaHexTest, InvalidLineIsReportedAndEndsReading) {
     EXPECT_EQ(ReadAll(&hex).size(), 1u);
     EXPECT_THAT(messages_, ElementsAre("The file contains an invalid format.\n'" + c.bad_line + "'"));
     EXPECT_EQ(hex.GetEntryAddress(), 0u);
+    // Told once: the bad line, not a missing end as well.
+    EXPECT_FALSE(hex.EndedWithoutEndRecord());
   }
 }
 

@@ -349,7 +349,8 @@ TEST(Kv41Image, RangesAndBytesAsTheFileHasThem) {
                  SRecordFile({{0x20100, c}, {0x20000, a}, {0x20010, b}, {0x20040, {0xAB}}}, 0x20000));
   std::vector<ImageSection> ranges;
   uint32_t start = 0;
-  ASSERT_TRUE(BuildKv41Image(dir.File("fw.mot"), nullptr, &ranges, &start));
+  std::string problem;
+  ASSERT_TRUE(BuildKv41Image(dir.File("fw.mot"), nullptr, &ranges, &start, &problem));
   EXPECT_EQ(start, 0x20000u);
   ASSERT_EQ(ranges.size(), 2u);
   std::vector<uint8_t> first = a;
@@ -360,12 +361,39 @@ TEST(Kv41Image, RangesAndBytesAsTheFileHasThem) {
   EXPECT_EQ(ranges[1].address, 0x20100u);
   EXPECT_EQ(ranges[1].bytes, c);
 
-  // A line that is no record fails the image, wherever it stands.
-  std::vector<std::string> told;
-  WriteFileBytes(dir.File("bad.mot"), "S0030000FC\r\nS2XX\r\n" + SRecordFile({{0x20000, a}}, 0x20000));
-  EXPECT_FALSE(BuildKv41Image(dir.File("bad.mot"), [&](const std::string& text) { told.push_back(text); },
-                              &ranges, &start));
-  EXPECT_EQ(told.size(), 1u);
+  // A line that is no record fails the image, wherever it stands; so does
+  // a file that stops at a line end before its termination record, which
+  // would otherwise give a partial image booting from 0. Neither touches
+  // what the caller holds.
+  const std::string whole = SRecordFile({{0x20000, a}}, 0x20000);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string problem;
+    size_t told;
+  };
+  const Case cases[] = {
+      {"a line that is no record", "S0030000FC\r\nS2XX\r\n" + whole,
+       "the firmware file cannot be read: it holds a line that is not a record", 1},
+      {"cut before the termination record", whole.substr(0, whole.rfind("S8")),
+       "the firmware file cannot be read: it ends without a termination record", 0},
+      {"cut after a header record", "S0030000FC\r\n",
+       "the firmware file cannot be read: it ends without a termination record", 0},
+      {"no file", "", "the firmware file cannot be read: it cannot be opened", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(std::string(c.name) + ".mot");
+    if (!c.file.empty()) WriteFileBytes(path, c.file);
+    std::vector<std::string> told;
+    problem.clear();
+    EXPECT_FALSE(BuildKv41Image(path, [&](const std::string& text) { told.push_back(text); }, &ranges, &start,
+                                &problem));
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(told.size(), c.told);
+    EXPECT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(start, 0x20000u);
+  }
 }
 
 TEST(Kv41Programming, WritesTheImageThroughTheLoader) {
@@ -455,8 +483,12 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
        SRecordFile({{0x1FFF0, Pattern(0x20, 8)}}, 0x20000),
        "the firmware file has data at 0001FFF0, in the boot area", {"connect"}, {}},
       {"a line that is no record", {}, "KV41LD", good.substr(0, good.find('\n', 20) + 1) + "S2 garbage\r\n",
-       "Cannot load firmware file for KV-41.", {"connect"},
+       "the firmware file cannot be read", {"connect"},
        {"The file contains an invalid format.\n'S2 garbage'", "Cannot load firmware file for KV-41."}},
+      // A file copied while still being written: whole lines, no end.
+      {"a file cut at a line end", {}, "KV41LD", good.substr(0, good.rfind("S8")),
+       "the firmware file cannot be read: it ends without a termination record", {"connect"},
+       {"Cannot load firmware file for KV-41."}},
   };
   std::vector<devsim::SimulatedDevice> devices;
   for (const Case& c : cases) {

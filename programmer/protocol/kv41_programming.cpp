@@ -64,14 +64,14 @@ int32_t ProgramKv41Unit(const DeviceAccess& access, JobRecord& job, ProgressNoti
 
   std::vector<ImageSection> ranges;
   uint32_t startAddress = 0;
-  if (!BuildKv41Image(job.path, access.messages, &ranges, &startAddress)) {
+  std::string problem;
+  if (!BuildKv41Image(job.path, access.messages, &ranges, &startAddress, &problem)) {
     if (access.messages) access.messages(kCannotLoad);
-    return run.Fail(std::string(kCannotLoad) + " (" + job.path + ")");
+    return run.Fail(problem + " (" + job.path + ")");
   }
   // The image is checked before the unit leaves its firmware for the
   // loader, so a file it cannot take leaves the unit running.
   std::vector<uint8_t> image;
-  std::string problem;
   if (!BuildKv41FlashImage(ranges, startAddress, &image, &problem)) return run.Fail(problem);
   if (run.Aborted()) return run.Cancelled();
 

@@ -39,9 +39,12 @@ std::string LoaderFlashCommand(uint32_t ramAddress, uint32_t flashAddress, uint3
 }
 
 bool BuildKv41Image(const std::string& path, const MessageSink& messages,
-                    std::vector<ImageSection>* ranges, uint32_t* startAddress) {
+                    std::vector<ImageSection>* ranges, uint32_t* startAddress, std::string* problem) {
   CMotorolaHex file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    *problem = "the firmware file cannot be read: it cannot be opened";
+    return false;
+  }
   // A line that is not a record ends the reading like the end of the file
   // does; the image must not be cut short there.
   bool invalidLine = false;
@@ -85,7 +88,18 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
     bytes.insert(bytes.end(), data.begin(), data.end());
   }
   if (pending) list.Add(*pending);
-  if (invalidLine) return false;
+  if (invalidLine) {
+    *problem = "the firmware file cannot be read: it holds a line that is not a record";
+    return false;
+  }
+  // A file that stops at a line end reads like a whole one up to there;
+  // without its termination record it was cut short (copied while still
+  // being written, a download broken off), and its image would lack its end
+  // and boot from address 0.
+  if (file.EndedWithoutEndRecord()) {
+    *problem = "the firmware file cannot be read: it ends without a termination record";
+    return false;
+  }
   const uint32_t start = file.GetEntryAddress();
 
   std::vector<ImageSection> out;
@@ -93,6 +107,7 @@ bool BuildKv41Image(const std::string& path, const MessageSink& messages,
     // A range that runs off the 32-bit space is nothing a unit can hold.
     if (range.first.kind != ExtendedAddress::kFinite || range.last.kind != ExtendedAddress::kFinite) {
       if (messages) messages("Error");
+      *problem = "the firmware file cannot be read: its data runs past the end of the address space";
       return false;
     }
     ImageSection section(range.first.value, range.last.value);

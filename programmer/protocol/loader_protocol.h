@@ -59,11 +59,13 @@ std::string LoaderFlashCommand(uint32_t ramAddress, uint32_t flashAddress, uint3
 
 // Reads an S-record file into its merged address ranges, each with its
 // bytes, in ascending order, and the start address of its termination
-// record (0 without one). False when the file cannot be opened, holds a
-// line that is not a record (the reader tells `messages`), or a range's
-// data cannot be read ("Error").
+// record. False, with the reason in *problem, when the file cannot be
+// opened, holds a line that is not a record (the reader tells `messages`),
+// ends without a termination record, or a range's data cannot be read
+// ("Error"). A file without its termination record was cut short: its
+// image would lack its end and boot from address 0.
 bool BuildKv41Image(const std::string& path, const MessageSink& messages,
-                    std::vector<ImageSection>* ranges, uint32_t* startAddress);
+                    std::vector<ImageSection>* ranges, uint32_t* startAddress, std::string* problem);
 
 // The image written to flash from kKv41ImageStart: the ranges on 0xFF, up to
 // the highest end rounded up to 128 bytes, its first 8 bytes replaced by the
