@@ -307,8 +307,7 @@ TEST(CompressorBlock, StereoSlotsAndMeter) {
   Block b;
   ASSERT_NO_FATAL_FAILURE(
       b.Expect(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1, 36, 24, 0, "Compressor(S) work memory 0002A000\n"));
-  ASSERT_EQ(b.target.table.Meters().size(), 1u);
-  EXPECT_EQ(b.target.table.Meters()[0].offset, 12 + 12 + 8);
+  ExpectMeters(b.target.table, 1, 0, 12 + 12 + 8, 0);
 }
 
 TEST(CompressorBlock, MeterReachesTheDesignModule) {

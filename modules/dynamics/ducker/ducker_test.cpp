@@ -210,8 +210,7 @@ TEST(DuckerBlock, StereoSlotsAndMeter) {
   Block b;
   ASSERT_NO_FATAL_FAILURE(
       b.Expect(Ducker::CreateModule, "{S}:{L,0,0,1,1,1}", 1, 36, 32, 16, "Ducker work address 0002A000\n"));
-  ASSERT_EQ(b.target.table.Meters().size(), 1u);
-  EXPECT_EQ(b.target.table.Meters()[0].offset, 12 + 12 + 8);
+  ExpectMeters(b.target.table, 1, 0, 12 + 12 + 8, 0);
 }
 
 TEST(DuckerBlock, MeterReachesTheDesignModuleUnchanged) {
