@@ -1,7 +1,9 @@
 #pragma once
 // Doubles for the event tests: a generator that writes down every call it
-// receives, and an action whose answers a test sets and whose calls it
-// records.
+// receives, an action whose answers a test sets and whose calls it records,
+// and a source over such a generator with such an action connected.
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +14,13 @@
 #include "control/qex_event.h"
 
 namespace event_test {
+
+// What a recording generator was told, line by line.
+using Log = std::vector<std::string>;
+
+// The tokens of two owners of a source.
+inline constexpr int32_t kToken = 41;
+inline constexpr int32_t kOtherToken = 42;
 
 // The text a message's formatter renders, "<none>" without one.
 inline std::string TextOf(IFeedbackMessage* message) {
@@ -140,6 +149,40 @@ inline bool SetSourceState(IQexEventSource* source, bool enabled, int32_t token)
   if (!source->GetFeedbackFace(&face)) return false;
   return face->OnStateChanged(enabled, token);
 }
+
+inline Ref<IQexEventSource> MakeSimple(IFeedbackToEventGenerator* generator, IUnknown* target = nullptr) {
+  Ref<IQexEventSource> source;
+  EXPECT_TRUE(CreateQexSimpleEvent(generator, target, &source));
+  return source;
+}
+
+// A source over a recording generator with one recording action connected.
+struct ConnectedSource {
+  using Maker = bool (*)(IFeedbackToEventGenerator*, Ref<IQexEventSource>*);
+
+  // The source comes later, through Hold.
+  ConnectedSource() = default;
+  // The source make gives for the generator.
+  explicit ConnectedSource(Maker make) {
+    Ref<IQexEventSource> made;
+    EXPECT_TRUE(make(generator.get(), &made));
+    Hold(made.get());
+  }
+  void Hold(IQexEventSource* made) {
+    source = made;
+    EXPECT_TRUE(source && source->Connect(action.get()));
+  }
+  // Switches the source on as its owner does, and forgets what that told the
+  // generator.
+  void Enable() {
+    SetSourceState(source.get(), true, kToken);
+    generator->log.clear();
+  }
+
+  Ref<RecordingGenerator> generator = MakeGenerator();
+  Ref<ScriptedAction> action = MakeAction();
+  Ref<IQexEventSource> source;
+};
 
 inline Ref<IFeedbackValue> RawValue(int32_t value, int32_t kind = 0) {
   Ref<IFeedbackValue> made;

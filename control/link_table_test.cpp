@@ -9,14 +9,7 @@
 
 namespace {
 
-using event_test::MakeAction;
-using event_test::MakeGenerator;
-using event_test::RawValue;
-using event_test::RecordingGenerator;
-using event_test::ScriptedAction;
-using event_test::SetSourceState;
-using event_test::TextMessage;
-using Log = std::vector<std::string>;
+using namespace event_test;
 
 // One table with one node between a source and a linked action.
 struct Linked {
@@ -25,7 +18,7 @@ struct Linked {
     EXPECT_TRUE(table->CreateNode(&node));
     EXPECT_TRUE(table->AddNode(node.get()));
     generator = MakeGenerator();
-    EXPECT_TRUE(CreateQexSimpleEvent(generator.get(), nullptr, &source));
+    source = MakeSimple(generator.get());
     EXPECT_TRUE(node->ConnectTo(source.get()));
     linked = MakeAction();
     EXPECT_TRUE(node->AddLinkedAction(linked.get()));

@@ -11,17 +11,7 @@
 
 namespace {
 
-using event_test::MakeAction;
-using event_test::MakeGenerator;
-using event_test::RawValue;
-using event_test::RecordingGenerator;
-using event_test::ScriptedAction;
-using event_test::SetSourceState;
-using event_test::TextMessage;
-using Log = std::vector<std::string>;
-
-constexpr int32_t kToken = 41;
-constexpr int32_t kOtherToken = 42;
+using namespace event_test;
 
 Ref<IMessageList> Items(std::initializer_list<const char*> texts) {
   std::vector<const char*> list(texts);
@@ -43,24 +33,16 @@ constexpr GroupKind kGroupKinds[] = {
     {"simple", CreateQexSimpleEventGroup, false},
 };
 
-// A group of one kind over a recording generator, with one event that an
-// owner has switched on (which switches the group on as well).
-struct Fixture {
+// A group of one kind over a recording generator, with one event; an owner
+// that switches the event on switches the group on as well.
+struct Fixture : ConnectedSource {
   Fixture(const GroupKind& kind, IMessageList* list) {
-    generator = MakeGenerator();
     EXPECT_TRUE(kind.make(generator.get(), list, &group));
+    Ref<IQexEventSource> event;
     EXPECT_TRUE(group->CreateEvent(-1, nullptr, &event));
-    action = MakeAction();
-    event->Connect(action.get());
+    Hold(event.get());
   }
-  void Enable() {
-    SetSourceState(event.get(), true, kToken);
-    generator->log.clear();
-  }
-  Ref<RecordingGenerator> generator;
   Ref<IQexEventSourceGroup> group;
-  Ref<IQexEventSource> event;
-  Ref<ScriptedAction> action;
 };
 
 TEST(QexEventGroup, EnablingShowsTheItemAndDisablingClearsTheControl) {
@@ -71,12 +53,12 @@ TEST(QexEventGroup, EnablingShowsTheItemAndDisablingClearsTheControl) {
     EXPECT_EQ(f.group->IsAnalog(), kind.analog);
     EXPECT_FALSE(f.group->IsEnabled());
 
-    SetSourceState(f.event.get(), true, kToken);
+    SetSourceState(f.source.get(), true, kToken);
     EXPECT_TRUE(f.group->IsEnabled()) << "the event's owner switches the group on";
     EXPECT_EQ(f.generator->log, (Log{"state on 41", "message 'Mute' 0/2/770"}));
 
     f.generator->log.clear();
-    SetSourceState(f.event.get(), false, kToken);
+    SetSourceState(f.source.get(), false, kToken);
     EXPECT_FALSE(f.group->IsEnabled());
     EXPECT_EQ(f.generator->log,
               (Log{"message '' 0/2/256", "value 0/1/256", "signal", "state off 41"}));
@@ -85,7 +67,7 @@ TEST(QexEventGroup, EnablingShowsTheItemAndDisablingClearsTheControl) {
 
 TEST(QexEventGroup, WithoutAListEnablingSendsNoText) {
   Fixture f(kGroupKinds[0], nullptr);
-  SetSourceState(f.event.get(), true, kToken);
+  SetSourceState(f.source.get(), true, kToken);
   EXPECT_EQ(f.generator->log, (Log{"state on 41"}));
   f.generator->log.clear();
   EXPECT_TRUE(f.group->SetMessageList(Items({"On"}).get()));
@@ -122,10 +104,10 @@ TEST(QexEventGroup, UpdateWithAnotherTokenSwitchesGroupAndEventsOff) {
   f.Enable();
   EXPECT_TRUE(f.group->Update(kToken));
   EXPECT_TRUE(f.group->IsEnabled());
-  EXPECT_TRUE(f.event->IsEnabled());
+  EXPECT_TRUE(f.source->IsEnabled());
   EXPECT_TRUE(f.group->Update(kOtherToken));
   EXPECT_FALSE(f.group->IsEnabled());
-  EXPECT_FALSE(f.event->IsEnabled());
+  EXPECT_FALSE(f.source->IsEnabled());
   EXPECT_EQ(f.action->updated, (std::vector<int32_t>{kToken, kOtherToken}));
 }
 
@@ -148,7 +130,7 @@ TEST(QexEventGroup, PassesSecondStageRequestsOnEvenWhileOff) {
   ASSERT_TRUE(CreateQexSimpleEvent(nullptr, nullptr, &other));
   f.generator->second = other;
   Ref<IQexEventSource> second;
-  EXPECT_TRUE(f.event->CreateStage(1, &second)) << "asks the group, which asks its generator";
+  EXPECT_TRUE(f.source->CreateStage(1, &second)) << "asks the group, which asks its generator";
   EXPECT_EQ(second.get(), other.get());
   f.generator->second.Reset();
 }

@@ -8,27 +8,10 @@
 
 namespace {
 
-using event_test::MakeAction;
-using event_test::MakeGenerator;
-using event_test::RawValue;
-using event_test::RecordingGenerator;
-using event_test::ScriptedAction;
-using event_test::SetSourceState;
-using event_test::TextMessage;
-using Log = std::vector<std::string>;
-
-constexpr int32_t kToken = 41;
-constexpr int32_t kOtherToken = 42;
-
-Ref<IQexEventSource> MakeSimple(IFeedbackToEventGenerator* generator, IUnknown* target = nullptr) {
-  Ref<IQexEventSource> source;
-  EXPECT_TRUE(CreateQexSimpleEvent(generator, target, &source));
-  return source;
-}
+using namespace event_test;
 
 // The three creators make sources that follow one protocol.
-using SourceMaker = bool (*)(IFeedbackToEventGenerator*, Ref<IQexEventSource>*);
-const SourceMaker kMakers[] = {
+const ConnectedSource::Maker kMakers[] = {
     [](IFeedbackToEventGenerator* g, Ref<IQexEventSource>* out) {
       return CreateQexSimpleEvent(g, nullptr, out);
     },
@@ -43,108 +26,105 @@ const SourceMaker kMakers[] = {
 TEST(QexEventSource, EnablesWithATokenAndIgnoresStaleDisables) {
   for (size_t i = 0; i < std::size(kMakers); ++i) {
     SCOPED_TRACE(i);
-    Ref<RecordingGenerator> generator = MakeGenerator();
-    Ref<IQexEventSource> source;
-    ASSERT_TRUE(kMakers[i](generator.get(), &source));
-    Ref<ScriptedAction> action = MakeAction();
+    ConnectedSource c(kMakers[i]);
+    ASSERT_TRUE(c.source);
+    IQexEventSource* source = c.source.get();
+    ScriptedAction* action = c.action.get();
     action->performAnswer = true;
-    ASSERT_TRUE(source->Connect(action.get()));
 
     EXPECT_FALSE(source->IsEnabled());
     EXPECT_FALSE(source->Fire(1, 0, 0)) << "a new source is off";
     EXPECT_TRUE(action->performed.empty());
 
-    EXPECT_TRUE(SetSourceState(source.get(), true, kToken));
+    EXPECT_TRUE(SetSourceState(source, true, kToken));
     EXPECT_TRUE(source->Fire(1, 0, 0));
-    EXPECT_TRUE(SetSourceState(source.get(), false, kOtherToken));
+    EXPECT_TRUE(SetSourceState(source, false, kOtherToken));
     EXPECT_TRUE(source->IsEnabled()) << "a disable with another token is stale";
-    EXPECT_TRUE(SetSourceState(source.get(), false, kToken));
+    EXPECT_TRUE(SetSourceState(source, false, kToken));
     EXPECT_FALSE(source->IsEnabled());
     EXPECT_FALSE(source->Fire(1, 0, 0));
     EXPECT_EQ(action->performed.size(), 1u);
-    EXPECT_EQ(generator->log, (Log{"state on 41", "state off 42", "state off 41"}))
+    EXPECT_EQ(c.generator->log, (Log{"state on 41", "state off 42", "state off 41"}))
         << "every state change reaches the generator";
   }
 }
 
-TEST(QexEventSource, UpdateWithAnotherTokenDisablesAndStillReachesEveryAction) {
-  Ref<IQexEventSource> source = MakeSimple(nullptr);
-  Ref<ScriptedAction> first = MakeAction(), second = MakeAction();
-  source->Connect(first.get());
-  source->Connect(second.get());
-  SetSourceState(source.get(), true, kToken);
+// A simple source without a generator, with two actions connected.
+struct TwoActions {
+  explicit TwoActions(IUnknown* target = nullptr) : source(MakeSimple(nullptr, target)) {
+    source->Connect(first.get());
+    source->Connect(second.get());
+  }
+  Ref<IQexEventSource> source;
+  Ref<ScriptedAction> first = MakeAction();
+  Ref<ScriptedAction> second = MakeAction();
+};
 
-  EXPECT_TRUE(source->Update(kToken));
-  EXPECT_TRUE(source->IsEnabled()) << "its own owner's token keeps it on";
-  EXPECT_TRUE(source->Update(kOtherToken));
-  EXPECT_FALSE(source->IsEnabled());
-  EXPECT_TRUE(source->Update(kOtherToken)) << "a disabled source still passes the token";
-  EXPECT_EQ(first->updated, (std::vector<int32_t>{kToken, kOtherToken, kOtherToken}));
-  EXPECT_EQ(second->updated, first->updated);
+TEST(QexEventSource, UpdateWithAnotherTokenDisablesAndStillReachesEveryAction) {
+  TwoActions t;
+  SetSourceState(t.source.get(), true, kToken);
+
+  EXPECT_TRUE(t.source->Update(kToken));
+  EXPECT_TRUE(t.source->IsEnabled()) << "its own owner's token keeps it on";
+  EXPECT_TRUE(t.source->Update(kOtherToken));
+  EXPECT_FALSE(t.source->IsEnabled());
+  EXPECT_TRUE(t.source->Update(kOtherToken)) << "a disabled source still passes the token";
+  EXPECT_EQ(t.first->updated, (std::vector<int32_t>{kToken, kOtherToken, kOtherToken}));
+  EXPECT_EQ(t.second->updated, t.first->updated);
 }
 
 TEST(QexEventSource, FireAnswersTrueWhenAnyActionDoesAndSharesOneValue) {
   Ref<RecordingGenerator> target = MakeGenerator();  // any counted object serves as context
-  Ref<IQexEventSource> source = MakeSimple(nullptr, target.get());
-  Ref<ScriptedAction> first = MakeAction(), second = MakeAction();
-  second->performAnswer = true;
-  source->Connect(first.get());
-  source->Connect(second.get());
-  SetSourceState(source.get(), true, kToken);
+  TwoActions t(target.get());
+  t.second->performAnswer = true;
+  SetSourceState(t.source.get(), true, kToken);
 
-  EXPECT_TRUE(source->Fire(-3, 9, 266));
-  ASSERT_EQ(first->performed.size(), 1u);
-  ASSERT_EQ(second->performed.size(), 1u);
-  EXPECT_EQ(first->performed[0].value, second->performed[0].value);
-  EXPECT_EQ(first->performed[0].a, -3);
-  EXPECT_EQ(first->performed[0].b, 9);
-  EXPECT_EQ(first->performed[0].origin, 266);
-  EXPECT_EQ(first->performed[0].flags, 0);
+  EXPECT_TRUE(t.source->Fire(-3, 9, 266));
+  ASSERT_EQ(t.first->performed.size(), 1u);
+  ASSERT_EQ(t.second->performed.size(), 1u);
+  EXPECT_EQ(t.first->performed[0].value, t.second->performed[0].value);
+  EXPECT_EQ(t.first->performed[0].a, -3);
+  EXPECT_EQ(t.first->performed[0].b, 9);
+  EXPECT_EQ(t.first->performed[0].origin, 266);
+  EXPECT_EQ(t.first->performed[0].flags, 0);
   Ref<IUnknown> held;
-  EXPECT_TRUE(first->held[0]->GetTarget(&held));
+  EXPECT_TRUE(t.first->held[0]->GetTarget(&held));
   EXPECT_EQ(held.get(), static_cast<IUnknown*>(target.get())) << "the value carries the target";
 
-  second->performAnswer = false;
-  EXPECT_FALSE(source->Fire(0, 0, 0)) << "no action answered true";
-  EXPECT_EQ(first->performed.size(), 2u) << "every action runs whatever the others answer";
+  t.second->performAnswer = false;
+  EXPECT_FALSE(t.source->Fire(0, 0, 0)) << "no action answered true";
+  EXPECT_EQ(t.first->performed.size(), 2u) << "every action runs whatever the others answer";
 }
 
 TEST(QexEventSource, ExecuteAndHasConnections) {
-  Ref<IQexEventSource> source = MakeSimple(nullptr);
-  EXPECT_FALSE(source->HasConnections());
-  Ref<ScriptedAction> first = MakeAction(), second = MakeAction();
-  source->Connect(first.get());
-  source->Connect(second.get());
-  EXPECT_TRUE(source->HasConnections());
-  second->executeAnswer = true;
+  EXPECT_FALSE(MakeSimple(nullptr)->HasConnections());
+  TwoActions t;
+  EXPECT_TRUE(t.source->HasConnections());
+  t.second->executeAnswer = true;
 
-  EXPECT_FALSE(source->Execute(5)) << "off";
-  EXPECT_TRUE(first->executed.empty());
-  SetSourceState(source.get(), true, kToken);
-  EXPECT_TRUE(source->Execute(5));
-  EXPECT_EQ(first->executed, (std::vector<int32_t>{5}));
-  EXPECT_EQ(second->executed, (std::vector<int32_t>{5}));
+  EXPECT_FALSE(t.source->Execute(5)) << "off";
+  EXPECT_TRUE(t.first->executed.empty());
+  SetSourceState(t.source.get(), true, kToken);
+  EXPECT_TRUE(t.source->Execute(5));
+  EXPECT_EQ(t.first->executed, (std::vector<int32_t>{5}));
+  EXPECT_EQ(t.second->executed, (std::vector<int32_t>{5}));
 }
 
 TEST(QexEventSource, ConnectedActionsFeedBackThroughTheSourceWithCode512) {
-  Ref<RecordingGenerator> generator = MakeGenerator();
-  Ref<IQexEventSource> source = MakeSimple(generator.get());
-  Ref<ScriptedAction> action = MakeAction();
-  ASSERT_TRUE(source->Connect(action.get()));
+  ConnectedSource c(kMakers[0]);
+  ASSERT_TRUE(c.source);
+  c.action->PassFeedbackValue(RawValue(7, 3).get());
+  c.action->PassFeedbackMessage(TextMessage(1, "Hi", 5).get());
+  EXPECT_TRUE(c.generator->log.empty()) << "an off source relays nothing";
 
-  action->PassFeedbackValue(RawValue(7, 3).get());
-  action->PassFeedbackMessage(TextMessage(1, "Hi", 5).get());
-  EXPECT_TRUE(generator->log.empty()) << "an off source relays nothing";
-
-  SetSourceState(source.get(), true, kToken);
-  generator->log.clear();
-  action->PassFeedbackValue(RawValue(7, 3).get());
-  action->PassFeedbackMessage(TextMessage(1, "Hi", 5).get());
-  EXPECT_EQ(generator->log, (Log{"value 7/3/512", "message 'Hi' 1/5/512"}));
+  c.Enable();
+  c.action->PassFeedbackValue(RawValue(7, 3).get());
+  c.action->PassFeedbackMessage(TextMessage(1, "Hi", 5).get());
+  EXPECT_EQ(c.generator->log, (Log{"value 7/3/512", "message 'Hi' 1/5/512"}));
 
   Ref<IFeedbackToEventSource> face;
-  ASSERT_TRUE(source->GetFeedbackFace(&face));
-  generator->accept = false;
+  ASSERT_TRUE(c.source->GetFeedbackFace(&face));
+  c.generator->accept = false;
   EXPECT_FALSE(face->OnFeedbackValue(RawValue(1).get())) << "the generator's answer";
 }
 
@@ -222,11 +202,12 @@ TEST(QexEventSource, CreateStageAsksTheGeneratorForTheSecondSource) {
   generator->second.Reset();
 }
 
-// A two-stage source between a selection and an execution source, both on.
+// A two-stage source between a selection and an execution source over
+// those generators, both on.
 struct TwoStage {
-  TwoStage() {
-    selection = MakeSimple(nullptr);
-    execution = MakeSimple(nullptr);
+  explicit TwoStage(IFeedbackToEventGenerator* selecting = nullptr, IFeedbackToEventGenerator* executing = nullptr) {
+    selection = MakeSimple(selecting);
+    execution = MakeSimple(executing);
     SetSourceState(selection.get(), true, kToken);
     SetSourceState(execution.get(), true, kToken);
     EXPECT_TRUE(CreateTwoStageEventSource(selection.get(), execution.get(), &source));
@@ -279,30 +260,24 @@ TEST(TwoStageEventSource, DeselectionAndDefaultsLeaveNothingPending) {
 
 TEST(TwoStageEventSource, FeedbackGoesToTheStageSinks) {
   Ref<RecordingGenerator> selGen = MakeGenerator(), execGen = MakeGenerator();
-  Ref<IQexEventSource> selection = MakeSimple(selGen.get());
-  Ref<IQexEventSource> execution = MakeSimple(execGen.get());
-  SetSourceState(selection.get(), true, kToken);
-  SetSourceState(execution.get(), true, kToken);
-  Ref<IQexEventSource> source;
-  ASSERT_TRUE(CreateTwoStageEventSource(selection.get(), execution.get(), &source));
-  Ref<ScriptedAction> action = MakeAction();
-  source->Connect(action.get());
+  TwoStage t(selGen.get(), execGen.get());
+  ASSERT_TRUE(t.source);
   selGen->log.clear();
   execGen->log.clear();
 
-  action->PassFeedbackValue(RawValue(6, 1).get());
-  action->PassFeedbackMessage(TextMessage(1, "T", 2).get());
+  t.action->PassFeedbackValue(RawValue(6, 1).get());
+  t.action->PassFeedbackMessage(TextMessage(1, "T", 2).get());
   EXPECT_EQ(selGen->log, (Log{"value 6/1/512", "message 'T' 1/2/512"}));
   EXPECT_EQ(execGen->log, (Log{"message 'T' 1/2/512"})) << "values belong to the selection";
 
-  EXPECT_FALSE(source->Fire(1, 0, 0));
-  EXPECT_FALSE(source->GetFeedbackFace(nullptr));
-  EXPECT_FALSE(source->CreateStage(0, nullptr));
-  EXPECT_FALSE(source->IsEnabled());
-  action->executeAnswer = true;
-  EXPECT_TRUE(source->Execute(2)) << "executes without being enabled";
-  EXPECT_TRUE(source->Update(kToken));
-  EXPECT_EQ(action->updated, (std::vector<int32_t>{kToken}));
+  EXPECT_FALSE(t.source->Fire(1, 0, 0));
+  EXPECT_FALSE(t.source->GetFeedbackFace(nullptr));
+  EXPECT_FALSE(t.source->CreateStage(0, nullptr));
+  EXPECT_FALSE(t.source->IsEnabled());
+  t.action->executeAnswer = true;
+  EXPECT_TRUE(t.source->Execute(2)) << "executes without being enabled";
+  EXPECT_TRUE(t.source->Update(kToken));
+  EXPECT_EQ(t.action->updated, (std::vector<int32_t>{kToken}));
 }
 
 TEST(TwoStageEventSource, RefusesMissingSources) {

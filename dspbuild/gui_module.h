@@ -93,41 +93,23 @@ class GUIModule : public RCObjectRootEx<RCObjectSingleThreadModel>, public Modul
   bool highQ_ = true;
 };
 
-// The create callback of a family whose design module G is built by
-// GUIModule::Initialize from the MODULE loader's record: the module and its
-// setup action are handed out together, or neither.
-template <class G>
-class InitializedGUIModule : public G {
- public:
-  using G::G;
-  bool Init(const GUIModule::SetupParam& param) {
-    GUIModule::SetupParam copy = param;
-    return this->Initialize(copy);
-  }
-};
-
 // The module factory's callback for a processing family whose design module
 // Family is made from (name, label, module number) and set up through
-// Initialize with the parameter text after the type word.
+// GUIModule::Initialize with the parameter text after the type word. The
+// module and its setup action are handed out together, or neither; no text
+// makes nothing.
 template <class Family>
-bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* rest,
+bool CreateGUIModuleOf(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                        IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
+  if (!text) return false;
   // The setup action holds the module: it goes out only with a module that
   // was made in full.
   Ref<IAction> action;
   GUIModule::SetupParam param;
-  if (rest) param.text = *rest;
+  param.text = *text;
   param.setup = setup;
   param.setupAction = &action;
   if (!CreateObject<RCObject2<Family, GUIModule::SetupParam>>(param, out, name, label, moduleNumber)) return false;
   if (setupAction) *setupAction = std::move(action);
   return true;
-}
-
-// The same for a G set up by InitializedGUIModule; no text makes nothing.
-template <class G>
-bool CreateInitializedGUIModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
-                                IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  if (!text) return false;
-  return CreateGUIModuleOf<InitializedGUIModule<G>>(name, label, moduleNumber, text, setup, setupAction, out);
 }

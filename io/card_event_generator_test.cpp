@@ -13,12 +13,11 @@ namespace {
 using card_event_test::MakeHolder;
 using card_event_test::RecordingHolder;
 using card_event_test::Watch;
+using event_test::kToken;
 using event_test::MakeAction;
 using event_test::RawValue;
 using event_test::ScriptedAction;
 using event_test::SetSourceState;
-
-constexpr int32_t kToken = 41;
 
 std::vector<int32_t> FiredA(const ScriptedAction& action) {
   std::vector<int32_t> out;

@@ -1,5 +1,6 @@
 #include "io/gpo_param_writer.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "config/config_text_cursor.h"
@@ -42,8 +43,14 @@ bool CreateGPOParamWriter(int32_t pin, Ref<IParamWriterForGPO>* out) {
 }
 
 bool ParseGpioPinText(const char* text, int32_t* pin) {
+  if (!text || !pin) return false;
+  // Read as atoi reads a number: blanks and a sign may come first. A minus
+  // sign leaves no number that names a pin.
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '-') return false;
+  if (*text == '+') ++text;
   int32_t number = 0;
-  if (!pin || !ParseLeadingNumber(text, kGpioPinCount, &number) || number < 1) return false;
+  if (!ParseLeadingNumber(text, kGpioPinCount, &number) || number < 1) return false;
   *pin = number - 1;
   return true;
 }

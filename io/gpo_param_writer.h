@@ -26,7 +26,8 @@ struct IParamWriterForGPO : IParamWriter {
 // A writer of pin 0 .. 7 without a host.
 bool CreateGPOParamWriter(int32_t pin, Ref<IParamWriterForGPO>* out);
 
-// The pin a pin text names: its leading decimal digits, "1" .. "8" for pins
-// 0 .. 7. Anything else (no digit, 0, 9 or more, a long digit run) names
-// none.
+// The pin a pin text or a pin generator's name names: its number as atoi
+// reads it (blanks and a plus sign may lead, the digits end at the first
+// other character), "1" .. "8" for pins 0 .. 7. Anything else (no digit,
+// 0, 9 or more, a negative number, a long digit run) names none.
 bool ParseGpioPinText(const char* text, int32_t* pin);

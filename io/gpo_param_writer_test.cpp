@@ -38,7 +38,9 @@ TEST(GpioPinText, OnlyOneToEightNameAPin) {
   };
   const Case cases[] = {
       {"1", 0},  {"8", 7},    {"3", 2},    {"3rd", 2},  {"03", 2},  {"0", -1},
-      {"9", -1}, {"10", -1},  {"A", -1},   {"", -1},    {"-1", -1}, {" 2", -1},
+      {"9", -1}, {"10", -1},  {"A", -1},   {"", -1},    {"-1", -1}, {"-0", -1},
+      // Blanks and a plus sign may lead, as atoi reads a number.
+      {" 2", 1}, {"\t+4", 3}, {"+4", 3},   {"+-4", -1}, {"+ 4", -1}, {"2 ", 1},
       // A digit run far beyond any integer names no pin and does not wrap.
       {"4294967299", -1},     {"99999999999999999999999999", -1},
   };

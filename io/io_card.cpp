@@ -1,7 +1,6 @@
 #include "io/io_card.h"
 
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <span>
 #include <string>
@@ -414,8 +413,8 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
 
   bool GetEventGenerator(const char* name, int32_t, Ref<IQexEventGenerator>* out) override {
     int32_t pin = 0;
-    if (!ReadPinNumber(name, &pin)) return false;
-    return Provide(&pins_[static_cast<size_t>(pin - 1)], CreateGpioPinGenerator, out);
+    if (!ParseGpioPinText(name, &pin)) return false;
+    return Provide(&pins_[static_cast<size_t>(pin)], CreateGpioPinGenerator, out);
   }
 
   // Codes 10-17 report pin 0-7, codes 20-27 the same pins forced.
@@ -428,18 +427,6 @@ class IOCard_GPIO : public IOCard<IIOCardGPIO> {
 
  private:
   static constexpr uint32_t kPinCount = 8;
-
-  // A pin name is its number 1-8 as a pin writer's is, here also after
-  // blanks and a plus sign.
-  static bool ReadPinNumber(const char* name, int32_t* pin) {
-    if (!name) return false;
-    while (std::isspace(static_cast<unsigned char>(*name))) ++name;
-    if (*name == '+') ++name;
-    int32_t index = 0;
-    if (!ParseGpioPinText(name, &index)) return false;
-    *pin = index + 1;
-    return true;
-  }
 
   std::array<Ref<IQexEventGenerator>, kPinCount> pins_;
   Ref<IParamWriterForGPO> pinWriters_[kGpioPinCount];

@@ -108,6 +108,44 @@ extern template class ProcObjBuilder<kOutput>;
 extern template class ProcedureObject<kInput>;
 extern template class ProcedureObject<kOutput>;
 
+// What the input and output modules share: the type and builder of their
+// direction, the channel object they stand for with the terminal of its
+// signal, and the writer of their gain word.
+template <const Direction& D, class Channel, class Terminal>
+class ChannelModule : public QuantizeModule {
+ public:
+  struct Setup {
+    Channel* channel;
+    Terminal* terminal;  // the I/O module's terminal of the channel
+  };
+
+  explicit ChannelModule(const char* name) : QuantizeModule(name) {}
+
+  int32_t GetType() override { return D.moduleType; }
+  bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override {
+    return CreateObject<RCObject2<ProcObjBuilder<D>>>(NullStruct{}, out);
+  }
+  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
+                          IProcTableBuilder* outputs) override {
+    return BindTerminalWords(memory, inputs, outputs);
+  }
+  bool SetParamWriter(IProcTableWriter* gainWord, IProcTableWriter*) override {
+    gainWord_ = gainWord;
+    return true;
+  }
+
+ protected:
+  // The first step of Init: false without a channel or a terminal.
+  bool TakeChannel(const Setup& setup) {
+    if (!setup.channel || !setup.terminal || !QuantizeModule::Init(NullStruct{})) return false;
+    channel_ = setup.channel;
+    return true;
+  }
+
+  Ref<IProcTableWriter> gainWord_;
+  Ref<Channel> channel_;
+};
+
 }  // namespace DspIo
 
 namespace Input {
@@ -123,27 +161,15 @@ struct InputTraitValue {
   float gain;
 };
 
-class QModule : public QuantizeModule,
+class QModule : public DspIo::ChannelModule<DspIo::kInput, InputCardParamAndMeter, IOutputTerminal>,
                 public ParamWriterRoot<PW_InputTrait>,
                 public ParamWriterRoot<PW_Gain>,
                 public ParamWriterRoot<PW_Phantom>,
                 public ParamWriterRoot<PW_Polarity> {
  public:
-  struct Setup {
-    InputCardParamAndMeter* channel;
-    IOutputTerminal* terminal;  // the I/O module's terminal of the channel
-  };
-
-  explicit QModule(const char* name) : QuantizeModule(name) {}
+  using ChannelModule::ChannelModule;
   bool Init(const Setup& setup);
 
-  int32_t GetType() override { return kQModuleTypeInput; }
-  bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
-  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
-                          IProcTableBuilder* outputs) override {
-    return BindTerminalWords(memory, inputs, outputs);
-  }
-  bool SetParamWriter(IProcTableWriter* gainWord, IProcTableWriter*) override;
   // Sends the phantom power: on only for a microphone input.
   bool OnUpdate() override;
 
@@ -161,8 +187,6 @@ class QModule : public QuantizeModule,
   float gain_ = 0.0f;
   bool phantom_ = false;
   bool polarity_ = false;
-  Ref<IProcTableWriter> gainWord_;
-  Ref<InputCardParamAndMeter> channel_;
 };
 
 bool CreateQModule(const char* name, InputCardParamAndMeter* channel, IOutputTerminal* terminal,
@@ -175,26 +199,14 @@ namespace Output {
 using ProcObjBuilder = DspIo::ProcObjBuilder<DspIo::kOutput>;
 using ProcedureObject = DspIo::ProcedureObject<DspIo::kOutput>;
 
-class QModule : public QuantizeModule,
+class QModule : public DspIo::ChannelModule<DspIo::kOutput, OutputCardParamAndMeter, IInputTerminal>,
                 public ParamWriterRoot<PW_OutputLevel>,
                 public ParamWriterRoot<PW_Gain>,
                 public ParamWriterRoot<PW_Polarity> {
  public:
-  struct Setup {
-    OutputCardParamAndMeter* channel;
-    IInputTerminal* terminal;  // the I/O module's terminal of the channel
-  };
-
-  explicit QModule(const char* name) : QuantizeModule(name) {}
+  using ChannelModule::ChannelModule;
   bool Init(const Setup& setup);
 
-  int32_t GetType() override { return kQModuleTypeOutput; }
-  bool CreateProcObjBuilder(Ref<IProcObjBuilder>* out) override;
-  bool BindTerminalMemory(IWorkMemoryAllocator* memory, IProcTableBuilder* inputs,
-                          IProcTableBuilder* outputs) override {
-    return BindTerminalWords(memory, inputs, outputs);
-  }
-  bool SetParamWriter(IProcTableWriter* gainWord, IProcTableWriter*) override;
   // Writes the gain word.
   bool OnUpdate() override;
 
@@ -207,8 +219,6 @@ class QModule : public QuantizeModule,
  private:
   float gain_ = 0.0f;
   float polarity_ = 0.0f;  // 1.0 while inverted
-  Ref<IProcTableWriter> gainWord_;
-  Ref<OutputCardParamAndMeter> channel_;
 };
 
 bool CreateQModule(const char* name, OutputCardParamAndMeter* channel, IInputTerminal* terminal,

@@ -54,23 +54,13 @@ namespace Input {
 QModule::~QModule() = default;
 
 bool QModule::Init(const Setup& setup) {
-  if (!setup.channel || !setup.terminal || !QuantizeModule::Init(NullStruct{})) return false;
-  channel_ = setup.channel;
+  if (!TakeChannel(setup)) return false;
   InputCardParamAndMeter* c = setup.channel;
   return AdviseParameterSet(c->ParameterSetAt(kInputTraitSet), ParamWriterRoot<PW_InputTrait>::GetWriterFace()) &&
          AdviseParameterSet(c->ParameterSetAt(kInputLevelSet), ParamWriterRoot<PW_Gain>::GetWriterFace()) &&
          AdviseParameterSet(c->ParameterSetAt(kInputPhantomSet), ParamWriterRoot<PW_Phantom>::GetWriterFace()) &&
          AdviseParameterSet(c->ParameterSetAt(kInputPolaritySet), ParamWriterRoot<PW_Polarity>::GetWriterFace()) &&
          AddOutputTerminal(setup.terminal);
-}
-
-bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) {
-  return CreateObject<RCObject2<ProcObjBuilder>>(NullStruct{}, out);
-}
-
-bool QModule::SetParamWriter(IProcTableWriter* gainWord, IProcTableWriter*) {
-  gainWord_ = gainWord;
-  return true;
 }
 
 void QModule::SendCommand(uint32_t code, uint32_t value) { SendToCard(channel_->GetCard(), code, value); }
@@ -124,23 +114,13 @@ namespace Output {
 QModule::~QModule() = default;
 
 bool QModule::Init(const Setup& setup) {
-  if (!setup.channel || !setup.terminal || !QuantizeModule::Init(NullStruct{})) return false;
-  channel_ = setup.channel;
+  if (!TakeChannel(setup)) return false;
   OutputCardParamAndMeter* c = setup.channel;
   return AdviseParameterSet(c->ParameterSetAt(kOutputCardLevelSet),
                             ParamWriterRoot<PW_OutputLevel>::GetWriterFace()) &&
          AdviseParameterSet(c->ParameterSetAt(kOutputLevelMuteSet), ParamWriterRoot<PW_Gain>::GetWriterFace()) &&
          AdviseParameterSet(c->ParameterSetAt(kOutputPolaritySet), ParamWriterRoot<PW_Polarity>::GetWriterFace()) &&
          AddInputTerminal(setup.terminal);
-}
-
-bool QModule::CreateProcObjBuilder(Ref<IProcObjBuilder>* out) {
-  return CreateObject<RCObject2<ProcObjBuilder>>(NullStruct{}, out);
-}
-
-bool QModule::SetParamWriter(IProcTableWriter* gainWord, IProcTableWriter*) {
-  gainWord_ = gainWord;
-  return true;
 }
 
 bool QModule::OnUpdate() {

@@ -532,7 +532,7 @@ bool GModule::WriteChannelValues(ISetupTextWriter* writer, int32_t direction, in
 
 bool GModule::WriteBracedRecords(ISetupTextWriter* writer, int32_t direction, const SetupParamDescriptor* table,
                                  int32_t count, bool lastSeparated) {
-  const int32_t channels = direction == kInputDirection ? inputs_ : outputs_;
+  const int32_t channels = GetChannelCount(direction);
   for (int32_t k = 0; k < channels; ++k) {
     if (!writer->PutChar('{') || !WriteChannelValues(writer, direction, k, table, count) || !writer->PutChar('}')) {
       return false;

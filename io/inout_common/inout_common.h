@@ -17,6 +17,7 @@
 #include "dspbuild/gui_module.h"
 #include "dspbuild/setup_param_descriptor.h"
 #include "io/inout_common/card_channel.h"
+#include "io/io_card.h"
 
 struct IIOCardModuleMapper;
 struct IQuantizeHelper;
@@ -169,6 +170,7 @@ class GModule : public GUIModule {
   int32_t GetSlot() const { return slot_; }
   int32_t GetInputCount() const { return inputs_; }
   int32_t GetOutputCount() const { return outputs_; }
+  int32_t GetChannelCount(int32_t direction) const { return direction == kInputDirection ? inputs_ : outputs_; }
   const FamilyShape& GetShape() const { return shape_; }
 
  protected:

@@ -31,9 +31,4 @@ bool GModule::WriteParameters(ISetupTextWriter* writer) {
                             InOutCommon::kOutputDescriptorCount, false);
 }
 
-bool CreateGModule(const char* keyword, const char* name, int32_t moduleNumber,
-                   const InOutCommon::GModule::SetupParam& param, Ref<IGUIModule>* out) {
-  return CreateObject<RCObject2<GModule, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber, keyword);
-}
-
 }  // namespace In4Out4

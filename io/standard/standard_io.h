@@ -27,8 +27,6 @@ extern const InOutCommon::FamilyShape OutNShape;
 extern const InOutCommon::ChannelNameEntry In4Out4ChannelNames[8];
 // Level and mute of an N-in record, as IN modules write them back.
 extern const SetupParamDescriptor InNWriteDescriptors[2];
-// OutN uses the first three output rows: its outputs have no GAIN name.
-inline constexpr int32_t kOutNDescriptorCount = 3;
 
 }  // namespace StandardIO
 
@@ -47,88 +45,91 @@ class GModule : public InOutCommon::FamilyModule<GModule> {
   std::string typeName_;
 };
 
-bool CreateGModule(const char* keyword, const char* name, int32_t moduleNumber,
-                   const InOutCommon::GModule::SetupParam& param, Ref<IGUIModule>* out);
-
 }  // namespace In4Out4
 
+namespace StandardIO {
+
+// The families whose channels all go one way, by direction (input, output):
+// what they read and write for their channels.
+struct OneWaySide {
+  const char* std4Keyword;  // the type name of the STD4 family
+  const InOutCommon::FamilyShape* std4Shape;
+  const InOutCommon::FamilyShape* countedShape;  // IN's and OUT's
+  const char* countSuffix;                       // an IN module of 8 channels is an "8IN"
+  const InOutCommon::ChannelNameEntry* names;
+  const SetupParamDescriptor* descriptors;
+  int32_t std4Rows;  // descriptor rows of a channel
+  int32_t countedRows;
+};
+extern const OneWaySide OneWaySides[2];
+
+// What the one-way families share: the channel names and descriptor rows of
+// their direction, and the write-back "{slot, count}:" with each channel's
+// record in braces.
+template <class Family, int32_t Direction>
+class OneWayModule : public InOutCommon::FamilyModule<Family> {
+ public:
+  InOutCommon::ChannelNameTable GetChannelNameTable() override;
+  int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
+  bool WriteParameters(ISetupTextWriter* writer) override;
+
+ protected:
+  static const OneWaySide& Side() { return OneWaySides[Direction]; }
+  OneWayModule(const char* name, int32_t moduleNumber, const InOutCommon::FamilyShape& shape, int32_t rows)
+      : InOutCommon::FamilyModule<Family>(name, moduleNumber, shape), rows_(rows) {}
+
+ private:
+  int32_t rows_;
+};
+
+// STD4IN and STD4OUT: four channels.
+template <int32_t Direction>
+class Std4Module : public OneWayModule<Std4Module<Direction>, Direction> {
+  using Base = OneWayModule<Std4Module<Direction>, Direction>;
+
+ public:
+  Std4Module(const char* name, int32_t moduleNumber);
+  int32_t GetTypeName(char* buffer, int32_t size) override;
+};
+
+// IN and OUT, and their ADAT forms: n channels, n given in the slot group.
+template <int32_t Direction>
+class CountedModule : public OneWayModule<CountedModule<Direction>, Direction> {
+  using Base = OneWayModule<CountedModule<Direction>, Direction>;
+
+ public:
+  // typeName: "ADAT_IN", or empty for one made from the count ("8IN").
+  CountedModule(const char* name, int32_t moduleNumber, const char* typeName);
+  int32_t GetTypeName(char* buffer, int32_t size) override;
+  bool WriteParameters(ISetupTextWriter* writer) override;
+
+ protected:
+  void OnParsed(const InOutCommon::ParamSet& params) override;
+
+ private:
+  std::string typeName_;
+};
+
+// Both directions are instantiated once, beside the members' definitions.
+extern template class Std4Module<kInputDirection>;
+extern template class Std4Module<kOutputDirection>;
+extern template class CountedModule<kInputDirection>;
+extern template class CountedModule<kOutputDirection>;
+
+}  // namespace StandardIO
+
 namespace Std4In {
-
-class GModule : public InOutCommon::FamilyModule<GModule> {
- public:
-  GModule(const char* name, int32_t moduleNumber);
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  InOutCommon::ChannelNameTable GetChannelNameTable() override;
-  int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
-};
-
-bool CreateGModule(const char* name, int32_t moduleNumber, const InOutCommon::GModule::SetupParam& param,
-                   Ref<IGUIModule>* out);
-
-}  // namespace Std4In
-
+using GModule = StandardIO::Std4Module<kInputDirection>;
+}
 namespace Std4Out {
-
-class GModule : public InOutCommon::FamilyModule<GModule> {
- public:
-  GModule(const char* name, int32_t moduleNumber);
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  InOutCommon::ChannelNameTable GetChannelNameTable() override;
-  int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
-};
-
-bool CreateGModule(const char* name, int32_t moduleNumber, const InOutCommon::GModule::SetupParam& param,
-                   Ref<IGUIModule>* out);
-
-}  // namespace Std4Out
-
+using GModule = StandardIO::Std4Module<kOutputDirection>;
+}
 namespace InN {
-
-class GModule : public InOutCommon::FamilyModule<GModule> {
- public:
-  // An empty type name is made from the count: "8IN".
-  GModule(const char* name, int32_t moduleNumber, const char* typeName);
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  InOutCommon::ChannelNameTable GetChannelNameTable() override;
-  int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
-
- protected:
-  void OnParsed(const InOutCommon::ParamSet& params) override;
-
- private:
-  std::string typeName_;
-};
-
-// typeName: "" for IN, "ADAT_IN" for ADAT_IN.
-bool CreateGModule(const char* typeName, const char* name, int32_t moduleNumber,
-                   const InOutCommon::GModule::SetupParam& param, Ref<IGUIModule>* out);
-
-}  // namespace InN
-
+using GModule = StandardIO::CountedModule<kInputDirection>;
+}
 namespace OutN {
-
-class GModule : public InOutCommon::FamilyModule<GModule> {
- public:
-  GModule(const char* name, int32_t moduleNumber, const char* typeName);
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  InOutCommon::ChannelNameTable GetChannelNameTable() override;
-  int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
-
- protected:
-  void OnParsed(const InOutCommon::ParamSet& params) override;
-
- private:
-  std::string typeName_;
-};
-
-bool CreateGModule(const char* typeName, const char* name, int32_t moduleNumber,
-                   const InOutCommon::GModule::SetupParam& param, Ref<IGUIModule>* out);
-
-}  // namespace OutN
+using GModule = StandardIO::CountedModule<kOutputDirection>;
+}
 
 // The module factory's callbacks, one per keyword of the I/O table.
 bool Create4In4OutModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,

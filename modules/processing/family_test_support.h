@@ -28,6 +28,7 @@
 #include "dspbuild/proc_obj_builder.h"
 #include "params/uap_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "params/processing_parameter_set.h"
 #include "params/user_accessible_parameter.h"
 
 struct RecordingQuantizeHelperBody : RCObjectRootEx<RCObjectSingleThreadModel>, IQuantizeHelper {
@@ -60,16 +61,17 @@ struct MadeModule {
 };
 
 template <class G>
-bool MakeModule(ProcessingModuleCreator create, const char* name, const char* text, bool highQ, MadeModule<G>* out) {
+bool MakeModule(ProcessingModuleCreator create, const char* name, const std::string& text, bool highQ,
+                MadeModule<G>* out) {
   FakeModuleSetup setup;
   setup.highQ = highQ;
-  ConfigTextCursor cursor(text, true);
+  ConfigTextCursor cursor(text.c_str(), true);
   return create(name, "", 4, &cursor, &setup, &out->setupAction, &out->module);
 }
 
 struct StatementCase {
   const char* name;
-  const char* text;
+  std::string text;
   bool ok;
 };
 
@@ -152,6 +154,33 @@ struct AllocatedAlone {
   Ref<IProcedureObj> object;
   optimizer_doubles::FakeTable table;
   Ref<optimizer_doubles::FakeWorkMemory> work;
+};
+
+// A family's parameters and its DSP module Q, laid out alone on request.
+template <class Parameters, class Q = IQuantizedModule>
+struct DspModuleFixture {
+  Q* Dsp() const { return static_cast<Q*>(module.get()); }
+  ProcessingParameterSet* Set(int32_t index) const {
+    return static_cast<ProcessingParameterSet*>(parameters->ParameterSetAt(index));
+  }
+  // What set index hands its writers: the first size bytes of value.
+  template <class T>
+  bool Write(int32_t index, T value, uint32_t size = sizeof(T)) {
+    return Set(index)->WriteToListeners(&value, size, 0);
+  }
+  void Allocate() { layout.Allocate(module.get()); }
+  // The module's area word at byte offset, read as a float.
+  float Float(int32_t offset) const {
+    const uint32_t word = table.Word(1, offset);
+    float value;
+    std::memcpy(&value, &word, 4);
+    return value;
+  }
+
+  Ref<Parameters> parameters;
+  Ref<IQuantizedModule> module;
+  AllocatedAlone layout;
+  const optimizer_doubles::FakeTable& table = layout.table;
 };
 
 inline ResourceFigures BuilderFigures(IProcObjBuilder* builder) {

@@ -11,26 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "config/config_text_cursor.h"
-#include "config/log_capture.h"
-#include "control/action.h"
-#include "dspbuild/module_setup_test_double.h"
-#include "dspbuild/module_test_support.h"
-#include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/agc/qmodule.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
-#include "modules/processing/family_test_support.h"
 #include "modules/processing/filters/tables.h"
 
 namespace {
 
-using dynamics_test::BuiltObject;
-using dynamics_test::DspModules;
+using namespace dynamics_test;
 using Allocated = dynamics_test::Allocated<Agc::QModule>;
 
 bool Make(const char* text, Ref<IGUIModule>* out) { return dynamics_test::Make(Agc::CreateModule, text, out, "G"); }
-
-Agc::GModule* AsAgc(IGUIModule* module) { return static_cast<Agc::GModule*>(module); }
 
 TEST(AgcText, Parse) {
   struct Case {
@@ -64,15 +54,8 @@ TEST(AgcText, Parse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConfigTextCursor cursor(c.text, true);
     Agc::ParamSet got;
-    ASSERT_EQ(Agc::ParseSetupText(cursor, &got), c.ok);
-    Ref<IGUIModule> module;
-    EXPECT_EQ(Make(c.text, &module), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(module);
-      continue;
-    }
+    if (!Parsed(Agc::CreateModule, Agc::ParseSetupText, c.text, c.ok, &got)) continue;
     EXPECT_EQ(got.stereo, c.expected.stereo);
     EXPECT_EQ(got.trigger, c.expected.trigger);
     EXPECT_EQ(got.lvlDetAttack, 0.00005f);
@@ -87,79 +70,32 @@ TEST(AgcText, Parse) {
 }
 
 TEST(AgcModule, FormsTerminalsAndGrouping) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> terminals;
-    int32_t grouping;
-  };
-  const Case cases[] = {
+  const FormCase cases[] = {
       {"{M}:{L, -20, -50, 10, 50}", {"A1", "A2", "B1"}, 22},
       {"{S}:{L, -20, -50, 10, 50}", {"A1", "A2", "A3", "A4", "B1", "B2"}, (1 << 16) + 22},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IGUIModule> module;
-    ASSERT_TRUE(Make(c.text, &module));
-    EXPECT_EQ(module_test::TerminalNames(module.get()), c.terminals);
-    EXPECT_EQ(AsAgc(module.get())->GetGroupingType(), c.grouping);
-    char name[8] = {};
-    EXPECT_EQ(AsAgc(module.get())->GetTypeName(name, sizeof name), 3);
-    EXPECT_STREQ(name, "AGC");
-    // No block yet, so no meter to read through.
-    Ref<IMeterInfo> meter;
-    EXPECT_FALSE(module->GetMeterInfo(&meter));
-    EXPECT_FALSE(meter);
-  }
+  ExpectForms(Agc::CreateModule, "AGC", cases);
 }
 
 TEST(AgcModule, ParametersByName) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{S}:{R, -20, -50, 10, 50, ON, OFF}", &module));
-  struct Case {
-    const char* path;
-    std::string text;
-  };
-  const Case cases[] = {
+  const ParameterCase cases[] = {
       {"Trigger", "G>1=R;"},      {"1", "G>1=R;"},         {"CompThreshold", "G>2=-20.0;"},
       {"3", "G>3=-50.0;"},        {"GateAttack", "G>4=10.0;"}, {"GateDecay", "G>5=50.0;"},
       {"CompBypass", "G>6=O;"},   {"7", "G>7=F;"},         {"Ratio", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(ParameterText(module.get(), c.path), c.text);
-  }
+  ExpectParameterTexts(module.get(), cases);
 }
 
 TEST(AgcModule, LevelMuteNames) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -20, -50, 10, 50}", &module));
-  struct Case {
-    uint32_t index;
-    int32_t count;
-    const char* first;
-    const char* second;
-  };
-  const Case cases[] = {{0, 2, "CompThreshold", "CompBypass"}, {1, 2, "Trigger", nullptr}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.index);
-    const char* first = nullptr;
-    const char* second = "x";
-    EXPECT_EQ(AsAgc(module.get())->GetLevelMuteNames(c.index, &first, &second), c.count);
-    EXPECT_STREQ(first, c.first);
-    EXPECT_STREQ(second, c.second);
-  }
+  const LevelMuteCase cases[] = {{0, 2, "CompThreshold", "CompBypass"}, {1, 2, "Trigger", nullptr}, {2, 0, "-", "-"}};
+  ExpectLevelMuteRows(module.get(), cases);
   const char* first = "x";
-  EXPECT_EQ(AsAgc(module.get())->GetLevelMuteNames(2, &first, nullptr), 0);
+  EXPECT_EQ(AsGUIModule(module.get())->GetLevelMuteNames(2, &first, nullptr), 0);
   EXPECT_STREQ(first, "x");
-}
-
-// Flags 16 mark the mode, which the design text follows with ':'.
-std::string Rendered(const std::vector<std::string>& calls) {
-  std::string text;
-  for (const std::string& call : calls) {
-    if (call.rfind("text 16 ", 0) == 0) text += call.substr(8) + ":";
-  }
-  return text + RenderSetupText(calls);
 }
 
 TEST(AgcModule, WriteBackLeavesTheDetectorTimesOut) {
@@ -179,10 +115,8 @@ TEST(AgcModule, WriteBackLeavesTheDetectorTimesOut) {
     SCOPED_TRACE(c.text);
     Ref<IGUIModule> module;
     ASSERT_TRUE(Make(c.text, &module));
-    SetupTextRecorder writer;
-    ASSERT_TRUE(AsAgc(module.get())->WriteParameters(&writer));
-    EXPECT_EQ(writer.calls, c.calls);
-    const std::string again = Rendered(writer.calls);
+    std::string again;
+    ExpectWriteBack(module.get(), c.calls, &again);
     ConfigTextCursor original(c.text, true);
     ConfigTextCursor cursor(again.c_str(), true);
     Agc::ParamSet first, second;
@@ -195,28 +129,13 @@ TEST(AgcModule, WriteBackLeavesTheDetectorTimesOut) {
 TEST(AgcModule, BulkActionOfATextOfEitherForm) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -20, -50, 10, 50}", &module));
-  struct Case {
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const BulkCase cases[] = {
       {"{S}:{R, -30, -60, 20, 80, ON, ON}", true},
       {"{M}:{M, -30, -60, 20, 80}", true},
       {"{M}:{M, -30, -60, 20, 80, ON}", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IAction> action;
-    ConfigTextCursor text(c.text, true);
-    EXPECT_EQ(module->CreateBulkSetupAction(&text, &action), c.ok);
-    EXPECT_EQ(static_cast<bool>(action), c.ok);
-  }
-  EXPECT_EQ(AsAgc(module.get())->GetGroupingType(), 22);
-}
-
-bool SourceIs(IModuleBase* module, const char* input, IOutputTerminal* expected) {
-  Ref<IOutputTerminal> source;
-  return GetInputSource(module, input, &source) && source.get() == expected;
+  ExpectBulkActions(module.get(), cases);
+  EXPECT_EQ(AsGUIModule(module.get())->GetGroupingType(), 22);
 }
 
 IOutputTerminal* OutputOf(IModuleBase* module, const char* name) {
@@ -364,11 +283,7 @@ TEST(AgcWriters, NothingIsWrittenBeforeTheAreaExists) {
 
 TEST(AgcBuilder, EveryVariantRowAndItsBlock) {
   struct Case {
-    const char* text;
-    int32_t members;
-    uint32_t routine;
-    uint32_t time;
-    uint32_t work;
+    VariantRow row;
     uint32_t blockSize;
     int32_t outputOffset;
     uint32_t areaSize;  // one member's
@@ -376,116 +291,63 @@ TEST(AgcBuilder, EveryVariantRowAndItsBlock) {
   const char* mono = "{M}:{L,0,0,1,5}";
   const char* stereo = "{S}:{L,0,0,1,5}";
   const Case cases[] = {
-      {mono, 1, 27400, 1034, 100, 28, 20, 8},     {mono, 2, 25676, 1408, 176, 44, 28, 8},
-      {mono, 3, 24748, 2068, 328, 76, 44, 8},     {mono, 5, 23840, 3630, 632, 140, 76, 8},
-      {mono, 16, 26436, 7040, 1240, 268, 140, 8}, {stereo, 1, 23140, 1452, 136, 40, 28, 12},
-      {stereo, 2, 19588, 1826, 248, 68, 44, 12},  {stereo, 4, 18148, 2772, 472, 124, 76, 12},
-      {stereo, 7, 15904, 4818, 920, 236, 140, 12}, {stereo, 9, 20868, 8316, 1816, 460, 268, 12},
+      {{mono, 1, 27400, 1034, 100}, 28, 20, 8},      {{mono, 2, 25676, 1408, 176}, 44, 28, 8},
+      {{mono, 3, 24748, 2068, 328}, 76, 44, 8},      {{mono, 5, 23840, 3630, 632}, 140, 76, 8},
+      {{mono, 16, 26436, 7040, 1240}, 268, 140, 8},  {{stereo, 1, 23140, 1452, 136}, 40, 28, 12},
+      {{stereo, 2, 19588, 1826, 248}, 68, 44, 12},   {{stereo, 4, 18148, 2772, 472}, 124, 76, 12},
+      {{stereo, 7, 15904, 4818, 920}, 236, 140, 12}, {{stereo, 9, 20868, 8316, 1816}, 460, 268, 12},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(Agc::CreateModule, c.text, c.members);
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-    for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
-    const ResourceFigures building = BuilderFigures(builder.get());
-    EXPECT_EQ(building.time, c.time);
-    EXPECT_EQ(building.delay, 0u);
-    EXPECT_EQ(building.work, c.work);
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    EXPECT_STREQ(object->GetName(), "A.G.C.");
-    const ResourceFigures built = ObjectFigures(object.get());
-    EXPECT_EQ(built.time, c.time);
-    EXPECT_EQ(built.work, c.work);
-    AllocationTarget target;
-    LogCapture log;
-    ASSERT_TRUE(target.Allocate(object.get()));
-    EXPECT_EQ(target.table.Word(0, 0), c.routine);
-    EXPECT_EQ(target.table.ChunkSize(0), c.blockSize);
+    SCOPED_TRACE(std::string(c.row.text) + " x" + std::to_string(c.row.members));
+    Block b;
+    ASSERT_NO_FATAL_FAILURE(ExpectVariantRow(Agc::CreateModule, "A.G.C.", c.row, &b));
+    const optimizer_doubles::FakeTable& table = b.target.table;
+    EXPECT_EQ(table.ChunkSize(0), c.blockSize);
     const uint32_t capacity = (c.blockSize - 12) / (c.areaSize == 8 ? 16 : 28);
-    EXPECT_EQ(target.table.ChunkSize(1), capacity * c.areaSize);
+    EXPECT_EQ(table.ChunkSize(1), capacity * c.areaSize);
     // The meter word follows the outputs of each member's slot.
     const int32_t outputSlot = c.areaSize == 8 ? 8 : 12;
-    ASSERT_EQ(target.table.Meters().size(), static_cast<size_t>(c.members));
-    for (int32_t i = 0; i < c.members; ++i) {
-      const optimizer_doubles::FakeTable::Meter& meter = target.table.Meters()[static_cast<size_t>(i)];
-      EXPECT_EQ(meter.type, 2);
-      EXPECT_EQ(meter.offset, c.outputOffset + outputSlot * i + outputSlot - 4);
-      EXPECT_EQ(meter.size, 4);
-    }
-    EXPECT_EQ(target.work->next, 0x2A000u + capacity * (c.areaSize == 8 ? 28 : 32));
-    EXPECT_FALSE(target.table.Overran());
+    ExpectMeters(table, static_cast<size_t>(c.row.members), 2, c.outputOffset + outputSlot - 4, outputSlot, 4);
+    EXPECT_EQ(b.target.work->next, 0x2A000u + capacity * (c.areaSize == 8 ? 28 : 32));
+    EXPECT_FALSE(table.Overran());
   }
 }
 
 TEST(AgcBuilder, RefusesASeventeenthAndAnotherForm) {
-  std::vector<Ref<IQuantizedModule>> mono = DspModules(Agc::CreateModule, "{M}:{L,0,0,1,5}", 17);
-  std::vector<Ref<IQuantizedModule>> stereo = DspModules(Agc::CreateModule, "{S}:{L,0,0,1,5}", 1);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&builder));
-  for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(mono[static_cast<size_t>(i)].get()));
-  EXPECT_FALSE(builder->AddModule(mono[16].get()));
-  EXPECT_FALSE(builder->AddModule(stereo[0].get()));
-  EXPECT_EQ(BuilderFigures(builder.get()).time, 7040u);
+  ExpectSixteenAtMost(Agc::CreateModule, "{M}:{L,0,0,1,5}", "{S}:{L,0,0,1,5}", 7040, 1240);
 }
 
 TEST(AgcBlock, ThreeMonoInABlockOfFour) {
-  Ref<IProcedureObj> object = BuiltObject(Agc::CreateModule, "{M}:{L,0,0,1,5}", 3);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 76u);
-  EXPECT_EQ(target.table.Word(0, 0), 24748u);
-  EXPECT_EQ(target.table.ChildOffset(1), 4);
-  EXPECT_EQ(target.table.Word(0, 8), 0x2A000u);
+  Block b;
+  ASSERT_TRUE(b.Allocate(Agc::CreateModule, "{M}:{L,0,0,1,5}", 3));
+  EXPECT_EQ(b.target.table.ChunkSize(0), 76u);
+  EXPECT_EQ(b.target.table.Word(0, 0), 24748u);
+  EXPECT_EQ(b.target.table.ChildOffset(1), 4);
+  EXPECT_EQ(b.target.table.Word(0, 8), 0x2A000u);
   // The fourth place: input slot, output slot and area as the table was.
   for (int32_t offset : {12 + 24, 12 + 28, 44 + 24, 44 + 28}) {
-    EXPECT_EQ(target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
+    EXPECT_EQ(b.target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
   }
-  EXPECT_EQ(target.table.Word(1, 24), 0xC5C5C5C5u);
-  EXPECT_EQ(target.table.Word(1, 28), 0xC5C5C5C5u);
+  EXPECT_EQ(b.target.table.Word(1, 24), 0xC5C5C5C5u);
+  EXPECT_EQ(b.target.table.Word(1, 28), 0xC5C5C5C5u);
   // Success leaves no trace.
-  EXPECT_EQ(log.Text().find("work memory"), std::string::npos) << log.Text();
+  EXPECT_FALSE(b.Logged("work memory")) << b.log.Text();
 }
 
 TEST(AgcBlock, MeterReachesTheDesignModule) {
-  Ref<IGUIModule> module;
-  ASSERT_TRUE(Make("{S}:{L, -20, -50, 10, 50}", &module));
-  RecordingQuantizeHelper helper;
-  ASSERT_TRUE(module->Quantize(&helper));
-  AllocatedAlone layout;
-  layout.Allocate(helper.modules.back().get());
+  Allocated a(Agc::CreateModule, "{S}:{L, -20, -50, 10, 50}");
   Ref<IMeterInfo> meter;
-  EXPECT_TRUE(module->GetMeterInfo(&meter));
+  EXPECT_TRUE(a.module->GetMeterInfo(&meter));
   EXPECT_TRUE(meter);
 }
 
 TEST(AgcBlock, Failures) {
-  struct Case {
-    const char* name;
-    const char* text;
-    void (*spoil)(AllocationTarget&);
-    const char* log;
+  const FailureCase cases[] = {
+      {"{M}:{L,0,0,1,5}", RefuseTable, "Can't allocate ProcTable\n"},
+      {"{M}:{L,0,0,1,5}", RefuseWork, "Can't allocate work memory for AGC.\n"},
+      {"{S}:{L,0,0,1,5}", RefuseWork, "Can't allocate work memory for AGC.\n"},
   };
-  const Case cases[] = {
-      {"table", "{M}:{L,0,0,1,5}", [](AllocationTarget& t) { t.table.Refuse(); }, "Can't allocate ProcTable\n"},
-      {"work mono", "{M}:{L,0,0,1,5}", [](AllocationTarget& t) { t.work->refuse = true; },
-       "Can't allocate work memory for AGC.\n"},
-      {"work stereo", "{S}:{L,0,0,1,5}", [](AllocationTarget& t) { t.work->refuse = true; },
-       "Can't allocate work memory for AGC.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Ref<IProcedureObj> object = BuiltObject(Agc::CreateModule, c.text, 1);
-    ASSERT_TRUE(object);
-    AllocationTarget target;
-    c.spoil(target);
-    LogCapture log;
-    EXPECT_FALSE(target.Allocate(object.get()));
-    EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
-  }
+  ExpectAllocationFailures(Agc::CreateModule, cases);
 }
 
 }  // namespace

@@ -11,30 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "config/config_text_cursor.h"
-#include "config/log_capture.h"
-#include "control/action.h"
-#include "dspbuild/module_setup_test_double.h"
-#include "dspbuild/module_test_support.h"
-#include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/compressor/qmodule.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
-#include "modules/processing/family_test_support.h"
 
 namespace {
 
-using optimizer_doubles::FakeTable;
-using optimizer_doubles::FakeWorkMemory;
-
-using dynamics_test::BuiltObject;
-using dynamics_test::DspModules;
+using namespace dynamics_test;
 using Allocated = dynamics_test::Allocated<Compressor::QModule>;
 
 bool Make(const char* text, Ref<IGUIModule>* out) {
   return dynamics_test::Make(Compressor::CreateModule, text, out, "C");
 }
-
-Compressor::GModule* AsCompressor(IGUIModule* module) { return static_cast<Compressor::GModule*>(module); }
 
 TEST(CompressorText, Parse) {
   struct Case {
@@ -70,15 +57,8 @@ TEST(CompressorText, Parse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConfigTextCursor cursor(c.text, true);
     Compressor::ParamSet got;
-    ASSERT_EQ(Compressor::ParseSetupText(cursor, &got), c.ok);
-    Ref<IGUIModule> module;
-    EXPECT_EQ(Make(c.text, &module), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(module);
-      continue;
-    }
+    if (!Parsed(Compressor::CreateModule, Compressor::ParseSetupText, c.text, c.ok, &got)) continue;
     EXPECT_EQ(got.stereo, c.expected.stereo);
     EXPECT_EQ(got.inputSelector, c.expected.inputSelector);
     EXPECT_FLOAT_EQ(got.threshold, c.expected.threshold);
@@ -90,69 +70,29 @@ TEST(CompressorText, Parse) {
 }
 
 TEST(CompressorModule, FormsTerminalsAndGrouping) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> terminals;
-    int32_t grouping;
-  };
-  const Case cases[] = {
+  const FormCase cases[] = {
       {"{M}:{L, -10, 2, 5, 100}", {"A1", "A2", "B1"}, 18},
       {"{S}:{L, -10, 2, 5, 100}", {"A1", "A2", "A3", "B1", "B2"}, (1 << 16) + 18},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IGUIModule> module;
-    ASSERT_TRUE(Make(c.text, &module));
-    EXPECT_EQ(module_test::TerminalNames(module.get()), c.terminals);
-    EXPECT_EQ(AsCompressor(module.get())->GetGroupingType(), c.grouping);
-    char name[16] = {};
-    EXPECT_EQ(AsCompressor(module.get())->GetTypeName(name, sizeof name), 10);
-    EXPECT_STREQ(name, "COMPRESSOR");
-    // No block yet, so no meter.
-    Ref<IMeterInfo> meter;
-    EXPECT_FALSE(module->GetMeterInfo(&meter));
-  }
+  ExpectForms(Compressor::CreateModule, "COMPRESSOR", cases);
 }
 
 TEST(CompressorModule, ParametersByName) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{S}:{Side, -20, 4, 10, 200, ON}", &module));
-  struct Case {
-    const char* path;
-    std::string text;
-  };
-  const Case cases[] = {
+  const ParameterCase cases[] = {
       {"InputSelector", "C>1=S;"}, {"1", "C>1=S;"},      {"Threshold", "C>2=-20.0;"},
       {"Ratio", "C>3=4.0;"},       {"Attack", "C>4=10.0;"}, {"5", "C>5=200.0;"},
       {"Bypass", "C>6=O;"},        {"Knee", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(ParameterText(module.get(), c.path), c.text);
-  }
+  ExpectParameterTexts(module.get(), cases);
 }
 
 TEST(CompressorModule, LevelMuteNames) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -10, 2, 5, 100}", &module));
-  const char* first = nullptr;
-  const char* second = "x";
-  EXPECT_EQ(AsCompressor(module.get())->GetLevelMuteNames(1, &first, &second), 5);
-  EXPECT_STREQ(first, "2");
-  EXPECT_STREQ(second, "6");
-  EXPECT_EQ(AsCompressor(module.get())->GetLevelMuteNames(4, &first, &second), 5);
-  EXPECT_STREQ(first, "5");
-  EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(AsCompressor(module.get())->GetLevelMuteNames(5, &first, &second), 0);
-}
-
-// Flags 16 mark the mode, which the design text follows with ':'.
-std::string Rendered(const std::vector<std::string>& calls) {
-  std::string text;
-  for (const std::string& call : calls) {
-    if (call.rfind("text 16 ", 0) == 0) text += call.substr(8) + ":";
-  }
-  return text + RenderSetupText(calls);
+  const LevelMuteCase cases[] = {{1, 5, "2", "6"}, {4, 5, "5", nullptr}, {5, 0, "-", "-"}};
+  ExpectLevelMuteRows(module.get(), cases);
 }
 
 TEST(CompressorModule, WriteBackReadsBack) {
@@ -172,10 +112,8 @@ TEST(CompressorModule, WriteBackReadsBack) {
     SCOPED_TRACE(c.text);
     Ref<IGUIModule> module;
     ASSERT_TRUE(Make(c.text, &module));
-    SetupTextRecorder writer;
-    ASSERT_TRUE(AsCompressor(module.get())->WriteParameters(&writer));
-    EXPECT_EQ(writer.calls, c.calls);
-    const std::string again = Rendered(writer.calls);
+    std::string again;
+    ExpectWriteBack(module.get(), c.calls, &again);
     ConfigTextCursor cursor(again.c_str(), true);
     Compressor::ParamSet first, second;
     ConfigTextCursor original(c.text, true);
@@ -189,7 +127,7 @@ TEST(CompressorModule, WriteBackReadsBack) {
     SCOPED_TRACE(failAt);
     SetupTextRecorder writer;
     writer.failAt = failAt;
-    EXPECT_FALSE(AsCompressor(module.get())->WriteParameters(&writer));
+    EXPECT_FALSE(AsGUIModule(module.get())->WriteParameters(&writer));
     EXPECT_EQ(writer.calls.size(), static_cast<size_t>(failAt + 1));
   }
 }
@@ -197,31 +135,16 @@ TEST(CompressorModule, WriteBackReadsBack) {
 TEST(CompressorModule, BulkActionOfATextOfEitherForm) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -10, 2, 5, 100}", &module));
-  struct Case {
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const BulkCase cases[] = {
       {"{S}:{S, -30, 8, 20, 500, ON}", true},
       {"{M}:{R, -30, 8, 20, 500}", true},
       {"{M}:{L, -10}", false},
       {"{M}:{L, -10, 2, 5, 100, 7}", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IAction> action;
-    ConfigTextCursor text(c.text, true);
-    EXPECT_EQ(module->CreateBulkSetupAction(&text, &action), c.ok);
-    EXPECT_EQ(static_cast<bool>(action), c.ok);
-  }
+  ExpectBulkActions(module.get(), cases);
   // The module keeps its form and its values.
-  EXPECT_EQ(AsCompressor(module.get())->GetGroupingType(), 18);
+  EXPECT_EQ(AsGUIModule(module.get())->GetGroupingType(), 18);
   EXPECT_EQ(ParameterText(module.get(), "2"), "C>2=-10.0;");
-}
-
-bool SourceIs(IModuleBase* module, const char* input, IOutputTerminal* expected) {
-  Ref<IOutputTerminal> source;
-  return GetInputSource(module, input, &source) && source.get() == expected;
 }
 
 TEST(CompressorQuantize, MonoPutsTheSideChainSelectorInFront) {
@@ -268,30 +191,12 @@ TEST(CompressorQuantize, StereoTakesItsSideChainDirectly) {
   EXPECT_TRUE(SourceIs(compressor, "A3", sources.outputs[2].get()));
 }
 
-// Records what the side-chain selector is told.
-class RecordingWriter : public RCObjectRootEx<RCObjectSingleThreadModel>, public IParamWriter {
- public:
-  bool Write(const void* value, uint32_t size, int32_t flag) override {
-    uint32_t word = 0;
-    if (size == 4) std::memcpy(&word, value, 4);
-    written.push_back(word);
-    flags.push_back(flag);
-    return true;
-  }
-  bool GetMergeKeyOnOff(bool, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyAnalog(float, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyList(uint16_t, Ref<IUnknown>*) override { return false; }
-  virtual ~RecordingWriter() = default;
-  std::vector<uint32_t> written;
-  std::vector<int32_t> flags;
-};
-
 TEST(CompressorWriters, MonoSelectorRoutesOnlySideChain) {
   Allocated a(Compressor::CreateModule, "{M}:{L, -10, 2, 5, 100}");
-  RCObject2WithoutDeleting<RecordingWriter> selector;
+  RecordingWriter selector;
   a.Dsp()->Params()->SetSideChainWriter(&selector);
   for (uint32_t index : {0u, 1u, 2u, 3u}) a.Send<PW_Selector>(index);
-  EXPECT_EQ(selector.written, (std::vector<uint32_t>{0, 0, 0, 1}));
+  EXPECT_EQ(selector.words, (std::vector<uint32_t>{0, 0, 0, 1}));
   EXPECT_EQ(selector.flags, (std::vector<int32_t>{0, 0, 0, 0}));
   // Nothing of the mono area is the selector's.
   EXPECT_EQ(a.layout.table.ChunkSize(1), 20u);
@@ -370,133 +275,54 @@ TEST(CompressorWriters, NothingIsWrittenBeforeTheAreaExists) {
 }
 
 TEST(CompressorBuilder, EveryVariantRow) {
-  struct Case {
-    const char* text;
-    int32_t members;
-    uint32_t routine;
-    uint32_t time;
-    uint32_t work;
-  };
-  const Case cases[] = {
+  const VariantRow rows[] = {
       {"{M}:{L,0,1,1,1}", 1, 0xB940, 1034, 108},  {"{M}:{L,0,1,1,1}", 2, 0xB480, 1298, 192},
       {"{M}:{L,0,1,1,1}", 3, 0xB280, 2244, 360},  {"{M}:{L,0,1,1,1}", 5, 0xB080, 3784, 696},
       {"{M}:{L,0,1,1,1}", 16, 0xB73C, 7392, 1368}, {"{S}:{L,0,1,1,1}", 1, 0xAD8C, 1364, 136},
       {"{S}:{L,0,1,1,1}", 2, 0xA274, 1936, 248},  {"{S}:{L,0,1,1,1}", 4, 0x9CB4, 2882, 472},
       {"{S}:{L,0,1,1,1}", 6, 0x96E0, 4994, 920},  {"{S}:{L,0,1,1,1}", 9, 0xA640, 8448, 1816},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(Compressor::CreateModule, c.text, c.members);
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-    for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
-    const ResourceFigures building = BuilderFigures(builder.get());
-    EXPECT_EQ(building.time, c.time);
-    EXPECT_EQ(building.delay, 0u);
-    EXPECT_EQ(building.work, c.work);
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    EXPECT_STREQ(object->GetName(), "Compressor");
-    EXPECT_EQ(object->GetModuleCount(), c.members);
-    const ResourceFigures built = ObjectFigures(object.get());
-    EXPECT_EQ(built.time, c.time);
-    EXPECT_EQ(built.work, c.work);
-    AllocationTarget target;
-    LogCapture log;
-    ASSERT_TRUE(target.Allocate(object.get()));
-    EXPECT_EQ(target.table.Word(0, 0), c.routine);
+  for (const VariantRow& row : rows) {
+    Block b;
+    ExpectVariantRow(Compressor::CreateModule, "Compressor", row, &b);
   }
 }
 
 TEST(CompressorBuilder, RefusesASeventeenthAndAnotherForm) {
-  std::vector<Ref<IQuantizedModule>> mono = DspModules(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 17);
-  std::vector<Ref<IQuantizedModule>> stereo = DspModules(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&builder));
-  for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(mono[static_cast<size_t>(i)].get()));
-  EXPECT_FALSE(builder->AddModule(mono[16].get()));
-  EXPECT_EQ(BuilderFigures(builder.get()).time, 7392u);
-
-  Ref<IProcObjBuilder> mixed;
-  ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&mixed));
-  ASSERT_TRUE(mixed->AddModule(mono[0].get()));
-  EXPECT_FALSE(mixed->AddModule(stereo[0].get()));
-  Ref<IProcedureObj> object;
-  ASSERT_TRUE(mixed->Build(&object));
-  EXPECT_EQ(object->GetModuleCount(), 1);
-
-  Ref<IProcObjBuilder> empty;
-  ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&empty));
-  EXPECT_EQ(BuilderFigures(empty.get()).time, 0u);
-  EXPECT_FALSE(empty->Build(&object));
+  ExpectSixteenAtMost(Compressor::CreateModule, "{M}:{L,0,1,1,1}", "{S}:{L,0,1,1,1}", 7392, 1368);
 }
 
 TEST(CompressorBlock, ThreeMonoInABlockOfFour) {
-  Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 3);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 76u);
-  EXPECT_EQ(target.table.ChunkSize(1), 80u);
-  EXPECT_EQ(target.table.Word(0, 0), 0xB280u);
-  EXPECT_EQ(target.table.Word(0, 36), NullSignalAddress);
-  EXPECT_EQ(target.table.Word(0, 40), NullSignalAddress);
-  for (int32_t k = 60; k < 80; k += 4) EXPECT_EQ(target.table.Word(1, k), 0u);
-  ASSERT_EQ(target.table.Meters().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(target.table.Meters()[i].type, 0);
-    EXPECT_EQ(target.table.Meters()[i].offset, static_cast<int32_t>(12 + 32 + 8 * i + 4));
-    EXPECT_EQ(target.table.Meters()[i].size, 4);
-  }
-  EXPECT_NE(log.Text().find("Compressor(M) work memory 0002A000\n"), std::string::npos) << log.Text();
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(
+      b.Expect(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 3, 76, 80, 0, "Compressor(M) work memory 0002A000\n"));
+  EXPECT_EQ(b.target.table.Word(0, 0), 0xB280u);
+  EXPECT_EQ(b.target.table.Word(0, 36), NullSignalAddress);
+  EXPECT_EQ(b.target.table.Word(0, 40), NullSignalAddress);
+  for (int32_t k = 60; k < 80; k += 4) EXPECT_EQ(b.target.table.Word(1, k), 0u);
+  ExpectMeters(b.target.table, 3, 0, 12 + 32 + 4, 8, 4);
 }
 
 TEST(CompressorBlock, StereoSlotsAndMeter) {
-  Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 36u);
-  EXPECT_EQ(target.table.ChunkSize(1), 24u);
-  ASSERT_EQ(target.table.Meters().size(), 1u);
-  EXPECT_EQ(target.table.Meters()[0].offset, 12 + 12 + 8);
-  EXPECT_NE(log.Text().find("Compressor(S) work memory 0002A000\n"), std::string::npos) << log.Text();
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(
+      b.Expect(Compressor::CreateModule, "{S}:{L,0,1,1,1}", 1, 36, 24, 0, "Compressor(S) work memory 0002A000\n"));
+  ExpectMeters(b.target.table, 1, 0, 12 + 12 + 8, 0);
 }
 
 TEST(CompressorBlock, MeterReachesTheDesignModule) {
-  Ref<IGUIModule> module;
-  ASSERT_TRUE(Make("{M}:{L, -10, 2, 5, 100}", &module));
-  RecordingQuantizeHelper helper;
-  ASSERT_TRUE(module->Quantize(&helper));
-  AllocatedAlone layout;
-  layout.Allocate(helper.modules.back().get());
+  Allocated a(Compressor::CreateModule, "{M}:{L, -10, 2, 5, 100}");
   Ref<IMeterInfo> meter;
-  EXPECT_TRUE(module->GetMeterInfo(&meter));
+  EXPECT_TRUE(a.module->GetMeterInfo(&meter));
   EXPECT_TRUE(meter);
 }
 
 TEST(CompressorBlock, Failures) {
-  struct Case {
-    const char* name;
-    void (*spoil)(AllocationTarget&);
-    const char* log;
+  const FailureCase cases[] = {
+      {"{M}:{L,0,1,1,1}", RefuseTable, "Can't allocate ProcTable\n"},
+      {"{M}:{L,0,1,1,1}", RefuseWork, "Can't allocate work memory for COMPRESSOR.\n"},
   };
-  const Case cases[] = {
-      {"table", [](AllocationTarget& t) { t.table.Refuse(); }, "Can't allocate ProcTable\n"},
-      {"work", [](AllocationTarget& t) { t.work->refuse = true; }, "Can't allocate work memory for COMPRESSOR.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Ref<IProcedureObj> object = BuiltObject(Compressor::CreateModule, "{M}:{L,0,1,1,1}", 1);
-    ASSERT_TRUE(object);
-    AllocationTarget target;
-    c.spoil(target);
-    LogCapture log;
-    EXPECT_FALSE(target.Allocate(object.get()));
-    EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
-  }
+  ExpectAllocationFailures(Compressor::CreateModule, cases);
 }
 
 }  // namespace

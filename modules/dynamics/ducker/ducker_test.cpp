@@ -12,22 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "config/log_capture.h"
-#include "dspbuild/module_test_support.h"
-#include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/ducker/qmodule.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
+#include "modules/dynamics/gate/gate_test_support.h"
 #include "modules/dynamics/gate/tables.h"
 #include "modules/processing/selector/selector.h"
 
 namespace {
 
-using dynamics_test::BuiltObject;
-using dynamics_test::DspModules;
+using namespace dynamics_test;
 
 bool Make(const char* text, Ref<IGUIModule>* out) { return dynamics_test::Make(Ducker::CreateModule, text, out); }
-
-Ducker::GModule* AsDucker(IGUIModule* module) { return static_cast<Ducker::GModule*>(module); }
 
 using Allocated = dynamics_test::Allocated<Ducker::QModule>;
 
@@ -61,92 +56,43 @@ TEST(DuckerText, Parse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConfigTextCursor cursor(c.text, true);
     Ducker::ParamSet got;
-    ASSERT_EQ(Ducker::ParseSetupText(cursor, &got), c.ok);
-    Ref<IGUIModule> module;
-    EXPECT_EQ(Make(c.text, &module), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(module);
-      continue;
+    if (Parsed(Ducker::CreateModule, Ducker::ParseSetupText, c.text, c.ok, &got)) {
+      gate_test::ExpectRecord(got, c.expected);
     }
-    EXPECT_EQ(got.stereo, c.expected.stereo);
-    EXPECT_EQ(got.inputSelector, 3u);
-    EXPECT_EQ(std::bit_cast<uint32_t>(got.attack), 0x3851B718u);
-    EXPECT_EQ(got.release, 0.08f);
-    EXPECT_FLOAT_EQ(got.threshold, c.expected.threshold);
-    EXPECT_FLOAT_EQ(got.range, c.expected.range);
-    EXPECT_FLOAT_EQ(got.gateAttack, c.expected.gateAttack);
-    EXPECT_FLOAT_EQ(got.hold, c.expected.hold);
-    EXPECT_FLOAT_EQ(got.decay, c.expected.decay);
-    EXPECT_EQ(got.bypass, c.expected.bypass);
   }
 }
 
 TEST(DuckerModule, FormsTerminalsGroupingAndLevelRows) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> terminals;
-    int32_t grouping;
-  };
-  const Case cases[] = {
+  const FormCase forms[] = {
       {"{M}:{S, -40, -20, 5, 100, 500}", {"A1", "A2", "B1"}, 21},
       {"{S}:{S, -40, -20, 5, 100, 500}", {"A1", "A2", "A3", "B1", "B2"}, (1 << 16) + 21},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IGUIModule> module;
-    ASSERT_TRUE(Make(c.text, &module));
-    EXPECT_EQ(module_test::TerminalNames(module.get()), c.terminals);
-    EXPECT_EQ(AsDucker(module.get())->GetGroupingType(), c.grouping);
-    char name[16] = {};
-    EXPECT_EQ(AsDucker(module.get())->GetTypeName(name, sizeof name), 6);
-    EXPECT_STREQ(name, "DUCKER");
-  }
+  ExpectForms(Ducker::CreateModule, "DUCKER", forms);
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{S, -40, -20, 5, 100, 500}", &module));
-  const char* first = nullptr;
-  const char* second = nullptr;
-  EXPECT_EQ(AsDucker(module.get())->GetLevelMuteNames(0, &first, &second), 5);
-  EXPECT_STREQ(first, "2");
-  EXPECT_STREQ(second, "7");
-  EXPECT_EQ(AsDucker(module.get())->GetLevelMuteNames(4, &first, &second), 5);
-  EXPECT_STREQ(first, "6");
-  EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(AsDucker(module.get())->GetLevelMuteNames(5, &first, &second), 0);
+  const LevelMuteCase rows[] = {{0, 5, "2", "7"}, {4, 5, "6", nullptr}, {5, 0, "-", "-"}};
+  ExpectLevelMuteRows(module.get(), rows);
 }
 
 TEST(DuckerModule, ParametersAndWriteBack) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{S}:{L, -40, -20, 5, 100, 500, ON}", &module));
-  struct Case {
-    const char* path;
-    std::string text;
-  };
-  const Case cases[] = {
+  const ParameterCase cases[] = {
       {"InputSelector", "D>1=S;"}, {"2", "D>2=-40.0;"}, {"Range", "D>3=-20.0;"}, {"Attack", "D>4=5.0;"},
       {"Hold", "D>5=100.0;"},      {"6", "D>6=500.0;"}, {"7", "D>7=O;"},         {"Release", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(ParameterText(module.get(), c.path), c.text);
-  }
-  SetupTextRecorder writer;
-  ASSERT_TRUE(AsDucker(module.get())->WriteParameters(&writer));
-  const std::vector<std::string> calls = {"text 0 {S}:{", "text 8 S",     "text 8 -40.0", "text 8 -20.0", "text 8 5.0",
-                                          "text 8 100.0", "text 8 500.0", "text 0 O",     "char }"};
-  EXPECT_EQ(writer.calls, calls);
-  const std::string again = RenderSetupText(writer.calls);
+  ExpectParameterTexts(module.get(), cases);
+  std::string again;
+  ExpectWriteBack(module.get(),
+                  {"text 0 {S}:{", "text 8 S", "text 8 -40.0", "text 8 -20.0", "text 8 5.0", "text 8 100.0",
+                   "text 8 500.0", "text 0 O", "char }"},
+                  &again);
   ConfigTextCursor cursor(again.c_str(), true);
   Ducker::ParamSet read;
   ASSERT_TRUE(Ducker::ParseSetupText(cursor, &read)) << again;
   EXPECT_FLOAT_EQ(read.decay, 0.5f);
   EXPECT_EQ(read.bypass, 1);
-}
-
-bool SourceIs(IModuleBase* module, const char* input, IOutputTerminal* expected) {
-  Ref<IOutputTerminal> source;
-  return GetInputSource(module, input, &source) && source.get() == expected;
 }
 
 TEST(DuckerQuantize, MonoPutsTheSideChainSelectorInFront) {
@@ -191,31 +137,15 @@ TEST(DuckerQuantize, AnUnfedSideChainStaysUnconnected) {
   EXPECT_TRUE(SourceIs(helper.modules[1].get(), "A2", selected.get()));
 }
 
-// Records what the side-chain selector is told.
-class RecordingWriter : public RCObjectRootEx<RCObjectSingleThreadModel>, public IParamWriter {
- public:
-  bool Write(const void* value, uint32_t size, int32_t) override {
-    uint32_t word = 0;
-    if (size == 4) std::memcpy(&word, value, 4);
-    written.push_back(word);
-    return true;
-  }
-  bool GetMergeKeyOnOff(bool, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyAnalog(float, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyList(uint16_t, Ref<IUnknown>*) override { return false; }
-  virtual ~RecordingWriter() = default;
-  std::vector<uint32_t> written;
-};
-
 TEST(DuckerWriters, MonoSelectorFollowsTheInputSelector) {
   Allocated a(Ducker::CreateModule, "{M}:{L, -40, -20, 5, 100, 500}");
-  RCObject2WithoutDeleting<RecordingWriter> selector;
+  RecordingWriter selector;
   a.Dsp()->Params()->SetSideChainWriter(&selector);
   // The first write of the sets: the parsed selector is the side chain.
   a.WriteSet(0, 3u);
-  ASSERT_EQ(selector.written, (std::vector<uint32_t>{1}));
+  ASSERT_EQ(selector.words, (std::vector<uint32_t>{1}));
   for (uint32_t index : {0u, 1u, 2u, 3u}) a.Send<PW_Selector>(index);
-  EXPECT_EQ(selector.written, (std::vector<uint32_t>{1, 0, 0, 0, 1}));
+  EXPECT_EQ(selector.words, (std::vector<uint32_t>{1, 0, 0, 0, 1}));
   a.Dsp()->Params()->SetSideChainWriter(nullptr);
 }
 
@@ -249,81 +179,38 @@ TEST(DuckerWriters, EightDirectWordsAndNoSelectorInTheStereoArea) {
 }
 
 TEST(DuckerBuilder, EveryVariantRow) {
-  struct Case {
-    const char* text;
-    int32_t members;
-    uint32_t routine;
-    uint32_t time;
-    uint32_t work;
-  };
   const char* mono = "{M}:{L,0,0,1,1,1}";
   const char* stereo = "{S}:{L,0,0,1,1,1}";
-  const Case cases[] = {
+  const VariantRow rows[] = {
       {mono, 1, 54332, 638, 136},    {mono, 2, 53468, 924, 248},    {mono, 3, 53020, 1672, 472},
       {mono, 7, 52580, 3190, 920},   {mono, 16, 53880, 6490, 1816}, {stereo, 1, 52164, 968, 152},
       {stereo, 2, 50432, 1364, 280}, {stereo, 4, 49152, 2090, 536}, {stereo, 8, 47872, 3762, 1048},
       {stereo, 9, 50888, 6908, 2072},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(Ducker::CreateModule, c.text, c.members);
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-    for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
-    EXPECT_EQ(BuilderFigures(builder.get()).time, c.time);
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    EXPECT_STREQ(object->GetName(), "Ducker");
-    const ResourceFigures built = ObjectFigures(object.get());
-    EXPECT_EQ(built.time, c.time);
-    EXPECT_EQ(built.delay, 0u);
-    EXPECT_EQ(built.work, c.work);
-    AllocationTarget target;
-    LogCapture log;
-    ASSERT_TRUE(target.Allocate(object.get()));
-    EXPECT_EQ(target.table.Word(0, 0), c.routine);
+  for (const VariantRow& row : rows) {
+    Block b;
+    ExpectVariantRow(Ducker::CreateModule, "Ducker", row, &b);
   }
-  std::vector<Ref<IQuantizedModule>> many = DspModules(Ducker::CreateModule, mono, 17);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(many[0]->CreateProcObjBuilder(&builder));
-  for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(many[static_cast<size_t>(i)].get()));
-  EXPECT_FALSE(builder->AddModule(many[16].get()));
+  ExpectSixteenAtMost(Ducker::CreateModule, mono, stereo, 6490, 1816);
 }
 
 TEST(DuckerBlock, ThreeMonoFillTheFourthPlaceWithSilence) {
-  Ref<IProcedureObj> object = BuiltObject(Ducker::CreateModule, "{M}:{L,0,0,1,1,1}", 3);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  ASSERT_EQ(target.table.ChunkSize(0), 76u);
-  ASSERT_EQ(target.table.ChunkSize(1), 128u);
-  EXPECT_EQ(target.table.Word(0, 0), 53020u);
-  EXPECT_EQ(target.table.Word(0, 12 + 24), NullSignalAddress);
-  EXPECT_EQ(target.table.Word(0, 12 + 28), NullSignalAddress);
-  for (int32_t k = 96; k < 128; k += 4) EXPECT_EQ(target.table.Word(1, k), 0u) << k;
-  EXPECT_EQ(target.table.Word(0, 12 + 32 + 24), 0xC5C5C5C5u);
-  EXPECT_EQ(target.work->next, 0x2A000u + 64);
-  ASSERT_EQ(target.table.Meters().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(target.table.Meters()[i].type, 0);
-    EXPECT_EQ(target.table.Meters()[i].offset, static_cast<int32_t>(12 + 32 + 8 * i + 4));
-  }
-  EXPECT_NE(log.Text().find("Ducker work address 0002A000\n"), std::string::npos) << log.Text();
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(
+      b.Expect(Ducker::CreateModule, "{M}:{L,0,0,1,1,1}", 3, 76, 128, 64, "Ducker work address 0002A000\n"));
+  EXPECT_EQ(b.target.table.Word(0, 0), 53020u);
+  EXPECT_EQ(b.target.table.Word(0, 12 + 24), NullSignalAddress);
+  EXPECT_EQ(b.target.table.Word(0, 12 + 28), NullSignalAddress);
+  for (int32_t k = 96; k < 128; k += 4) EXPECT_EQ(b.target.table.Word(1, k), 0u) << k;
+  EXPECT_EQ(b.target.table.Word(0, 12 + 32 + 24), 0xC5C5C5C5u);
+  ExpectMeters(b.target.table, 3, 0, 12 + 32 + 4, 8);
 }
 
 TEST(DuckerBlock, StereoSlotsAndMeter) {
-  Ref<IProcedureObj> object = BuiltObject(Ducker::CreateModule, "{S}:{L,0,0,1,1,1}", 1);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 36u);
-  EXPECT_EQ(target.table.ChunkSize(1), 32u);
-  EXPECT_EQ(target.work->next, 0x2A000u + 16);
-  ASSERT_EQ(target.table.Meters().size(), 1u);
-  EXPECT_EQ(target.table.Meters()[0].offset, 12 + 12 + 8);
-  EXPECT_NE(log.Text().find("Ducker work address 0002A000\n"), std::string::npos) << log.Text();
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(
+      b.Expect(Ducker::CreateModule, "{S}:{L,0,0,1,1,1}", 1, 36, 32, 16, "Ducker work address 0002A000\n"));
+  ExpectMeters(b.target.table, 1, 0, 12 + 12 + 8, 0);
 }
 
 TEST(DuckerBlock, MeterReachesTheDesignModuleUnchanged) {
@@ -334,24 +221,11 @@ TEST(DuckerBlock, MeterReachesTheDesignModuleUnchanged) {
 }
 
 TEST(DuckerBlock, Failures) {
-  struct Case {
-    void (*spoil)(AllocationTarget&);
-    const char* log;
+  const FailureCase cases[] = {
+      {"{M}:{L,0,0,1,1,1}", RefuseTable, "Can't allocate ProcTable\n"},
+      {"{M}:{L,0,0,1,1,1}", RefuseWork, "Can't allocate work memory for DUCKER.\n"},
   };
-  const Case cases[] = {
-      {[](AllocationTarget& t) { t.table.Refuse(); }, "Can't allocate ProcTable\n"},
-      {[](AllocationTarget& t) { t.work->refuse = true; }, "Can't allocate work memory for DUCKER.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.log);
-    Ref<IProcedureObj> object = BuiltObject(Ducker::CreateModule, "{M}:{L,0,0,1,1,1}", 1);
-    ASSERT_TRUE(object);
-    AllocationTarget target;
-    c.spoil(target);
-    LogCapture log;
-    EXPECT_FALSE(target.Allocate(object.get()));
-    EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
-  }
+  ExpectAllocationFailures(Ducker::CreateModule, cases);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 //
 // Then:
 //   - the factory row's creator is CreateDynamicsModule<Family> (or
-//     CreateInitializedGUIModule<G> for a class G derived from
+//     CreateGUIModuleOf<G> for a class G derived from
 //     DynamicsGModule<Family> that overrides Quantize or other steps);
 //   - the DSP modules derive from DynamicsQModule plus one
 //     ParamWriterRoot<PW_...> face per written parameter, advise the faces in

@@ -108,6 +108,5 @@ class DynamicsGModule : public ParamModule<PM> {
 template <class F, class PM = DynamicsParamAndMeter>
 bool CreateDynamicsModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                           IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<DynamicsGModule<F, PM>>(name, label, moduleNumber, text, setup, setupAction,
-                                                            out);
+  return CreateGUIModuleOf<DynamicsGModule<F, PM>>(name, label, moduleNumber, text, setup, setupAction, out);
 }

@@ -14,20 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "config/log_capture.h"
-#include "dspbuild/module_test_support.h"
-#include "dspbuild/setup_text_writer_test_double.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
+#include "modules/dynamics/gate/gate_test_support.h"
 #include "modules/dynamics/gate/qmodule.h"
 
 namespace {
 
-using dynamics_test::BuiltObject;
-using dynamics_test::DspModules;
+using namespace dynamics_test;
 
 bool Make(const char* text, Ref<IGUIModule>* out) { return dynamics_test::Make(Gate::CreateModule, text, out); }
-
-Gate::GModule* AsGate(IGUIModule* module) { return static_cast<Gate::GModule*>(module); }
 
 using Allocated = dynamics_test::Allocated<Gate::QModule>;
 
@@ -62,25 +57,10 @@ TEST(GateText, Parse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConfigTextCursor cursor(c.text, true);
     Gate::ParamSet got;
-    ASSERT_EQ(Gate::ParseSetupText(cursor, &got), c.ok);
-    Ref<IGUIModule> module;
-    EXPECT_EQ(Make(c.text, &module), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(module);
-      continue;
+    if (Parsed(Gate::CreateModule, Gate::ParseSetupText, c.text, c.ok, &got)) {
+      gate_test::ExpectRecord(got, c.expected);
     }
-    EXPECT_EQ(got.stereo, c.expected.stereo);
-    EXPECT_EQ(got.inputSelector, c.expected.inputSelector);
-    EXPECT_EQ(std::bit_cast<uint32_t>(got.attack), 0x3851B718u);
-    EXPECT_EQ(got.release, 0.08f);
-    EXPECT_FLOAT_EQ(got.threshold, c.expected.threshold);
-    EXPECT_FLOAT_EQ(got.range, c.expected.range);
-    EXPECT_FLOAT_EQ(got.gateAttack, c.expected.gateAttack);
-    EXPECT_FLOAT_EQ(got.hold, c.expected.hold);
-    EXPECT_FLOAT_EQ(got.decay, c.expected.decay);
-    EXPECT_EQ(got.bypass, c.expected.bypass);
   }
 }
 
@@ -106,68 +86,37 @@ TEST(GateText, TrailingSwitch) {
 }
 
 TEST(GateModule, FormsTerminalsGroupingAndLevelRows) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> terminals;
-    int32_t grouping;
-  };
-  const Case cases[] = {
+  const FormCase forms[] = {
       {"{M}:{L, -40, -70, 1, 50, 100}", {"A1", "A2", "B1"}, 20},
       {"{S}:{L, -40, -70, 1, 50, 100}", {"A1", "A2", "A3", "B1", "B2"}, (1 << 16) + 20},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Ref<IGUIModule> module;
-    ASSERT_TRUE(Make(c.text, &module));
-    EXPECT_EQ(module_test::TerminalNames(module.get()), c.terminals);
-    EXPECT_EQ(AsGate(module.get())->GetGroupingType(), c.grouping);
-    char name[16] = {};
-    EXPECT_EQ(AsGate(module.get())->GetTypeName(name, sizeof name), 4);
-    EXPECT_STREQ(name, "GATE");
-    Ref<IMeterInfo> meter;
-    EXPECT_FALSE(module->GetMeterInfo(&meter));
-  }
+  ExpectForms(Gate::CreateModule, "GATE", forms);
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -40, -70, 1, 50, 100}", &module));
-  const char* first = nullptr;
-  const char* second = "x";
-  EXPECT_EQ(AsGate(module.get())->GetLevelMuteNames(0, &first, &second), 6);
-  EXPECT_STREQ(first, "Threshold");
-  EXPECT_STREQ(second, "Bypass");
-  EXPECT_EQ(AsGate(module.get())->GetLevelMuteNames(5, &first, &second), 6);
-  EXPECT_STREQ(first, "InputSelector");
-  EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(AsGate(module.get())->GetLevelMuteNames(6, &first, &second), 0);
+  const LevelMuteCase rows[] = {{0, 6, "Threshold", "Bypass"}, {5, 6, "InputSelector", nullptr}, {6, 0, "-", "-"}};
+  ExpectLevelMuteRows(module.get(), rows);
 }
 
 TEST(GateModule, ParametersByName) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{S}:{Side, -40, -70, 1, 50, 100, ON}", &module));
-  struct Case {
-    const char* path;
-    std::string text;
-  };
   // The times show in milliseconds; the detector's own times have no name.
-  const Case cases[] = {
+  const ParameterCase cases[] = {
       {"InputSelector", "D>1=S;"}, {"Threshold", "D>2=-40.0;"}, {"3", "D>3=-70.0;"}, {"Attack", "D>4=1.0;"},
       {"Hold", "D>5=50.0;"},       {"Decay", "D>6=100.0;"},     {"Bypass", "D>7=O;"}, {"Release", ""},
       {"8", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(ParameterText(module.get(), c.path), c.text);
-  }
+  ExpectParameterTexts(module.get(), cases);
 }
 
 TEST(GateModule, WriteBackReadsBack) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}/{Sidechain; -40; -70; 1; 50; 100, ON}", &module));
-  SetupTextRecorder writer;
-  ASSERT_TRUE(AsGate(module.get())->WriteParameters(&writer));
-  const std::vector<std::string> calls = {"text 0 {M}:{", "text 8 S",     "text 8 -40.0", "text 8 -70.0", "text 8 1.0",
-                                          "text 8 50.0",  "text 8 100.0", "text 0 O",     "char }"};
-  EXPECT_EQ(writer.calls, calls);
-  const std::string again = RenderSetupText(writer.calls);
+  std::string again;
+  ExpectWriteBack(module.get(),
+                  {"text 0 {M}:{", "text 8 S", "text 8 -40.0", "text 8 -70.0", "text 8 1.0", "text 8 50.0",
+                   "text 8 100.0", "text 0 O", "char }"},
+                  &again);
   ConfigTextCursor cursor(again.c_str(), true);
   Gate::ParamSet read;
   ASSERT_TRUE(Gate::ParseSetupText(cursor, &read)) << again;
@@ -179,17 +128,12 @@ TEST(GateModule, WriteBackReadsBack) {
 TEST(GateModule, BulkActionOfAText) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("{M}:{L, -40, -70, 1, 50, 100}", &module));
-  for (const char* text : {"{S}:{S, -30, -20, 2, 0, 500, ON}", "{M};{R; -30; -20; 2; 0; 500}"}) {
-    SCOPED_TRACE(text);
-    Ref<IAction> action;
-    ConfigTextCursor cursor(text, true);
-    EXPECT_TRUE(module->CreateBulkSetupAction(&cursor, &action));
-    EXPECT_TRUE(action);
-  }
-  Ref<IAction> action;
-  ConfigTextCursor bad("{M}:{L, -30, -20, 2, 0, 500, 2}", true);
-  EXPECT_FALSE(module->CreateBulkSetupAction(&bad, &action));
-  EXPECT_FALSE(action);
+  const BulkCase cases[] = {
+      {"{S}:{S, -30, -20, 2, 0, 500, ON}", true},
+      {"{M};{R; -30; -20; 2; 0; 500}", true},
+      {"{M}:{L, -30, -20, 2, 0, 500, 2}", false},
+  };
+  ExpectBulkActions(module.get(), cases);
 }
 
 TEST(GateQuantize, OneDspModuleOfTheFormsType) {
@@ -358,119 +302,53 @@ TEST(GateMeter, TheModuleHandsOutTheConverter) {
 }
 
 TEST(GateBuilder, EveryVariantRow) {
-  struct Case {
-    const char* text;
-    int32_t members;
-    uint32_t routine;
-    uint32_t time;
-    uint32_t work;
-  };
   const char* mono = "{M}:{L,0,0,1,1,1}";
   const char* stereo = "{S}:{L,0,0,1,1,1}";
-  const Case cases[] = {
+  const VariantRow rows[] = {
       {mono, 1, 60704, 492, 136},     {mono, 2, 60208, 708, 248},     {mono, 3, 60156, 1020, 472},
       {mono, 8, 60096, 1812, 920},    {mono, 16, 60260, 3588, 1816},  {stereo, 1, 58836, 804, 160},
       {stereo, 2, 56368, 1572, 296},  {stereo, 4, 55560, 3252, 568},  {stereo, 5, 54752, 4980, 1112},
       {stereo, 16, 57168, 12516, 2200},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.members));
-    std::vector<Ref<IQuantizedModule>> modules = DspModules(Gate::CreateModule, c.text, c.members);
-    Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(modules[0]->CreateProcObjBuilder(&builder));
-    for (const Ref<IQuantizedModule>& m : modules) ASSERT_TRUE(builder->AddModule(m.get()));
-    const ResourceFigures building = BuilderFigures(builder.get());
-    EXPECT_EQ(building.time, c.time);
-    EXPECT_EQ(building.work, c.work);
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    EXPECT_STREQ(object->GetName(), "Gate");
-    const ResourceFigures built = ObjectFigures(object.get());
-    EXPECT_EQ(built.time, c.time);
-    EXPECT_EQ(built.delay, 0u);
-    EXPECT_EQ(built.work, c.work);
-    AllocationTarget target;
-    LogCapture log;
-    ASSERT_TRUE(target.Allocate(object.get()));
-    EXPECT_EQ(target.table.Word(0, 0), c.routine);
+  for (const VariantRow& row : rows) {
+    Block b;
+    ExpectVariantRow(Gate::CreateModule, "Gate", row, &b);
   }
 }
 
 TEST(GateBuilder, RefusesASeventeenthAndAnotherForm) {
-  std::vector<Ref<IQuantizedModule>> mono = DspModules(Gate::CreateModule, "{M}:{L,0,0,1,1,1}", 17);
-  std::vector<Ref<IQuantizedModule>> stereo = DspModules(Gate::CreateModule, "{S}:{L,0,0,1,1,1}", 1);
-  Ref<IProcObjBuilder> builder;
-  ASSERT_TRUE(mono[0]->CreateProcObjBuilder(&builder));
-  for (int32_t i = 0; i < 16; ++i) ASSERT_TRUE(builder->AddModule(mono[static_cast<size_t>(i)].get()));
-  EXPECT_FALSE(builder->AddModule(mono[16].get()));
-  EXPECT_FALSE(builder->AddModule(stereo[0].get()));
-  const ResourceFigures figures = BuilderFigures(builder.get());
-  EXPECT_EQ(figures.time, 3588u);
-  EXPECT_EQ(figures.work, 1816u);
+  ExpectSixteenAtMost(Gate::CreateModule, "{M}:{L,0,0,1,1,1}", "{S}:{L,0,0,1,1,1}", 3588, 1816);
 }
 
 TEST(GateBlock, ThreeMonoLeaveTheFourthPlaceAsTheTableWas) {
-  Ref<IProcedureObj> object = BuiltObject(Gate::CreateModule, "{M}:{L,0,0,1,1,1}", 3);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  ASSERT_EQ(target.table.ChunkSize(0), 76u);
-  ASSERT_EQ(target.table.ChunkSize(1), 128u);
-  EXPECT_EQ(target.table.Word(0, 0), 60156u);
-  EXPECT_EQ(target.table.Word(0, 8), 0x2A000u);
-  EXPECT_EQ(target.work->next, 0x2A000u + 64);
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(b.Expect(Gate::CreateModule, "{M}:{L,0,0,1,1,1}", 3, 76, 128, 64,
+                                   "Gate(mono) work memory address 0002A000h\n"));
+  EXPECT_EQ(b.target.table.Word(0, 0), 60156u);
+  EXPECT_EQ(b.target.table.Word(0, 8), 0x2A000u);
   // Place 3: input, output and meter words and its area untouched.
   for (int32_t offset : {12 + 24, 12 + 28, 12 + 32 + 24, 12 + 32 + 28}) {
-    EXPECT_EQ(target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
+    EXPECT_EQ(b.target.table.Word(0, offset), 0xC5C5C5C5u) << offset;
   }
-  for (int32_t k = 96; k < 128; k += 4) EXPECT_EQ(target.table.Word(1, k), 0xC5C5C5C5u) << k;
-  ASSERT_EQ(target.table.Meters().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(target.table.Meters()[i].type, 3);
-    EXPECT_EQ(target.table.Meters()[i].offset, static_cast<int32_t>(12 + 32 + 8 * i + 4));
-  }
-  EXPECT_NE(log.Text().find("Gate(mono) work memory address 0002A000h\n"), std::string::npos) << log.Text();
+  for (int32_t k = 96; k < 128; k += 4) EXPECT_EQ(b.target.table.Word(1, k), 0xC5C5C5C5u) << k;
+  ExpectMeters(b.target.table, 3, 3, 12 + 32 + 4, 8);
 }
 
 TEST(GateBlock, StereoSlots) {
-  Ref<IProcedureObj> object = BuiltObject(Gate::CreateModule, "{S}:{L,0,0,1,1,1}", 2);
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  LogCapture log;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 60u);
-  EXPECT_EQ(target.table.ChunkSize(1), 64u);
-  EXPECT_EQ(target.work->next, 0x2A000u + 48);
-  ASSERT_EQ(target.table.Meters().size(), 2u);
-  EXPECT_EQ(target.table.Meters()[1].offset, 12 + 24 + 12 + 8);
-  EXPECT_NE(log.Text().find("Gate(stereo) work memory address 0002A000h\n"), std::string::npos) << log.Text();
+  Block b;
+  ASSERT_NO_FATAL_FAILURE(b.Expect(Gate::CreateModule, "{S}:{L,0,0,1,1,1}", 2, 60, 64, 48,
+                                   "Gate(stereo) work memory address 0002A000h\n"));
+  ASSERT_EQ(b.target.table.Meters().size(), 2u);
+  EXPECT_EQ(b.target.table.Meters()[1].offset, 12 + 24 + 12 + 8);
 }
 
 TEST(GateBlock, Failures) {
-  struct Case {
-    const char* text;
-    void (*spoil)(AllocationTarget&);
-    const char* log;
+  const FailureCase cases[] = {
+      {"{M}:{L,0,0,1,1,1}", RefuseTable, "Can't allocate ProcTable\n"},
+      {"{M}:{L,0,0,1,1,1}", RefuseWork, "Can't allocate work memory for GATE.\n"},
+      {"{S}:{L,0,0,1,1,1}", RefuseWork, "Can't allocate work memory for GATE.\n"},
   };
-  const Case cases[] = {
-      {"{M}:{L,0,0,1,1,1}", [](AllocationTarget& t) { t.table.Refuse(); }, "Can't allocate ProcTable\n"},
-      {"{M}:{L,0,0,1,1,1}", [](AllocationTarget& t) { t.work->refuse = true; },
-       "Can't allocate work memory for GATE.\n"},
-      {"{S}:{L,0,0,1,1,1}", [](AllocationTarget& t) { t.work->refuse = true; },
-       "Can't allocate work memory for GATE.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.log);
-    Ref<IProcedureObj> object = BuiltObject(Gate::CreateModule, c.text, 1);
-    ASSERT_TRUE(object);
-    AllocationTarget target;
-    c.spoil(target);
-    LogCapture log;
-    EXPECT_FALSE(target.Allocate(object.get()));
-    EXPECT_NE(log.Text().find(c.log), std::string::npos) << log.Text();
-    EXPECT_EQ(log.Text().find("work memory address"), std::string::npos);
-  }
+  ExpectAllocationFailures(Gate::CreateModule, cases, "work memory address");
 }
 
 }  // namespace

@@ -9,22 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "config/config_text_cursor.h"
-#include "config/log_capture.h"
-#include "control/action.h"
 #include "dspbuild/module_root.h"
-#include "dspbuild/module_setup_test_double.h"
-#include "dspbuild/optimizer_test_doubles.h"
-#include "dspbuild/proc_table_interfaces.h"
-#include "dspbuild/setup_text_writer_test_double.h"
+#include "modules/dynamics/frame/dynamics_test_support.h"
 #include "modules/dynamics/peakrmslimiter/gmodule.h"
 #include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
 #include "modules/dynamics/peakrmslimiter/qmodule.h"
-#include "modules/processing/family_test_support.h"
 
 namespace {
 
 using namespace PeakRmsLimiter;
+using namespace dynamics_test;
 using optimizer_doubles::FakeTable;
 using optimizer_doubles::SourceOf;
 
@@ -33,10 +27,7 @@ constexpr const char* kStereo = "{S}:{L, -6, 4, 1, 100, OFF, -10, 1000, 2000, ON
 constexpr float kFullScale = 2147483648.0f;
 
 bool Make(const char* name, const char* text, Ref<IGUIModule>* out) {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text, true);
-  Ref<IAction> action;
-  return PeakRmsLimiter::CreateModule(name, "", 7, &cursor, &setup, &action, out);
+  return dynamics_test::Make(PeakRmsLimiter::CreateModule, text, out, name);
 }
 
 GModule* AsLimiter(IGUIModule* module) { return static_cast<GModule*>(module); }
@@ -84,36 +75,6 @@ std::vector<std::string> InputNames(IModuleBase* module) {
   return optimizer_doubles::Names(inputs.get());
 }
 
-// count limiters "L0", "L1", ... of one text, quantized; the design modules
-// are kept, as a build keeps them.
-struct Limiters {
-  Limiters(const char* text, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      std::string name = "L";
-      name += std::to_string(i);
-      Ref<IGUIModule> module;
-      EXPECT_TRUE(Make(name.c_str(), text, &module));
-      designs.push_back(module);
-      dsp.push_back(module ? Limiter(module.get()) : nullptr);
-    }
-  }
-  // The first module's builder, offered every module.
-  Ref<IProcObjBuilder> Offered() const {
-    Ref<IProcObjBuilder> builder;
-    if (dsp.empty() || !dsp[0] || !dsp[0]->CreateProcObjBuilder(&builder)) return builder;
-    for (const Ref<IQuantizedModule>& m : dsp) EXPECT_TRUE(builder->AddModule(m.get()));
-    return builder;
-  }
-  Ref<IProcedureObj> Built() const {
-    Ref<IProcedureObj> object;
-    Ref<IProcObjBuilder> builder = Offered();
-    if (builder && !builder->Build(&object)) ADD_FAILURE() << "the builder built nothing";
-    return object;
-  }
-  std::vector<Ref<IGUIModule>> designs;
-  std::vector<Ref<IQuantizedModule>> dsp;
-};
-
 TEST(LimiterText, ModeGroupAndTenValues) {
   struct Case {
     const char* text;
@@ -141,12 +102,8 @@ TEST(LimiterText, ModeGroupAndTenValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ConfigTextCursor cursor(c.text, true);
     ParamSet record;
-    ASSERT_EQ(PeakRmsLimiter::ParseSetupText(cursor, &record), c.ok);
-    Ref<IGUIModule> module;
-    EXPECT_EQ(Make("Limit", c.text, &module), c.ok);
-    if (!c.ok) continue;
+    if (!Parsed(PeakRmsLimiter::CreateModule, PeakRmsLimiter::ParseSetupText, c.text, c.ok, &record)) continue;
     EXPECT_EQ(record.stereo, c.stereo);
     EXPECT_EQ(record.inputSelector, c.selector);
     EXPECT_EQ(record.softClipper, c.softClipper);
@@ -193,24 +150,11 @@ TEST(LimiterModule, TerminalsGroupingAndNames) {
 TEST(LimiterModule, LevelMuteRows) {
   Ref<IGUIModule> module;
   ASSERT_TRUE(Make("Limit", kMono, &module));
-  struct Case {
-    uint32_t index;
-    int32_t count;
-    const char* first;
-    const char* second;
-  };
-  const Case cases[] = {
+  const LevelMuteCase cases[] = {
       {0, 8, "1", nullptr}, {3, 8, "5", nullptr}, {4, 8, nullptr, "6"},
       {7, 8, "9", nullptr}, {8, 0, "-", "-"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.index);
-    const char* first = "-";
-    const char* second = "-";
-    EXPECT_EQ(AsLimiter(module.get())->GetLevelMuteNames(c.index, &first, &second), c.count);
-    EXPECT_EQ(first ? std::string(first) : "null", c.first ? std::string(c.first) : "null");
-    EXPECT_EQ(second ? std::string(second) : "null", c.second ? std::string(c.second) : "null");
-  }
+  ExpectLevelMuteRows(module.get(), cases);
 }
 
 TEST(LimiterModule, WriteBackReadsBack) {
@@ -301,22 +245,6 @@ TEST(LimiterQuantize, StereoDetectorInputsShareTheirTwinsSources) {
     EXPECT_EQ(SourceOf(input.get()), source);
   }
 }
-
-// Records what the limiter sends to its side-chain selector.
-struct RecordingWriterBody : RCObjectRootEx<RCObjectSingleThreadModel>, IParamWriter {
-  virtual ~RecordingWriterBody() = default;
-  bool Write(const void* value, uint32_t size, int32_t) override {
-    uint32_t word = 0;
-    if (size == 4) std::memcpy(&word, value, 4);
-    words.push_back(word);
-    return true;
-  }
-  bool GetMergeKeyOnOff(bool, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyAnalog(float, Ref<IUnknown>*) override { return false; }
-  bool GetMergeKeyList(uint16_t, Ref<IUnknown>*) override { return false; }
-  std::vector<uint32_t> words;
-};
-using RecordingWriter = RCObject2WithoutDeleting<RecordingWriterBody>;
 
 TEST(LimiterWords, InputSelectorPerForm) {
   // Outlives the module that holds it.
@@ -414,50 +342,35 @@ TEST(LimiterWords, RmsThresholdBeforeAnyRmsValueIsDefined) {
 
 TEST(LimiterGrouping, EveryVariantRow) {
   struct Case {
-    const char* text;
-    int32_t count;
-    uint32_t routine;
-    uint32_t time;
-    uint32_t work;
+    VariantRow row;
     size_t blockSize;
   };
   const Case cases[] = {
-      {kMono, 1, 0x9304, 3815, 196, 40},     {kMono, 2, 0x8B24, 5519, 368, 68},
-      {kMono, 3, 0x8264, 8519, 712, 124},    {kMono, 4, 0x8264, 8519, 712, 124},
-      {kMono, 8, 0x798C, 14135, 1400, 236},  {kStereo, 1, 0x73D0, 5039, 252, 56},
-      {kStereo, 2, 0x739C, 6359, 480, 100},  {kStereo, 4, 0x7360, 9815, 936, 188},
-      {kStereo, 5, 0x7328, 17160, 1848, 364}, {kStereo, 8, 0x7328, 17160, 1848, 364},
+      {{kMono, 1, 0x9304, 3815, 196}, 40},     {{kMono, 2, 0x8B24, 5519, 368}, 68},
+      {{kMono, 3, 0x8264, 8519, 712}, 124},    {{kMono, 4, 0x8264, 8519, 712}, 124},
+      {{kMono, 8, 0x798C, 14135, 1400}, 236},  {{kStereo, 1, 0x73D0, 5039, 252}, 56},
+      {{kStereo, 2, 0x739C, 6359, 480}, 100},  {{kStereo, 4, 0x7360, 9815, 936}, 188},
+      {{kStereo, 5, 0x7328, 17160, 1848}, 364}, {{kStereo, 8, 0x7328, 17160, 1848}, 364},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " x" + std::to_string(c.count));
-    Limiters limiters(c.text, c.count);
-    Ref<IProcObjBuilder> builder = limiters.Offered();
-    ASSERT_TRUE(builder);
-    const ResourceFigures f = BuilderFigures(builder.get());
-    EXPECT_EQ(f.time, c.time);
-    EXPECT_EQ(f.delay, 0u);
-    EXPECT_EQ(f.work, c.work);
-    Ref<IProcedureObj> object;
-    ASSERT_TRUE(builder->Build(&object));
-    EXPECT_STREQ(object->GetName(), "PeakRmsLimiter");
-    EXPECT_EQ(ObjectFigures(object.get()).time, c.time);
-    AllocationTarget target;
-    LogCapture log;
-    ASSERT_TRUE(target.Allocate(object.get()));
-    EXPECT_EQ(target.table.Word(0, 0), c.routine);
-    EXPECT_EQ(target.table.ChunkSize(0), c.blockSize);
-    EXPECT_FALSE(target.table.Overran());
-    const char* trace = c.text == kMono ? "PeakRmsLimiter(M) work memory 0002A000\n" : "PeakRmsLimiter(S) work memory 0002A000\n";
-    EXPECT_NE(log.Text().find(trace), std::string::npos) << log.Text();
+    SCOPED_TRACE(std::string(c.row.text) + " x" + std::to_string(c.row.members));
+    Block b;
+    std::vector<Ref<IGUIModule>> designs;
+    ASSERT_NO_FATAL_FAILURE(ExpectVariantRow(PeakRmsLimiter::CreateModule, "PeakRmsLimiter", c.row, &b, &designs));
+    EXPECT_EQ(b.target.table.ChunkSize(0), c.blockSize);
+    EXPECT_FALSE(b.target.table.Overran());
+    EXPECT_TRUE(b.Logged(c.row.text == kMono ? "PeakRmsLimiter(M) work memory 0002A000\n"
+                                             : "PeakRmsLimiter(S) work memory 0002A000\n"))
+        << b.log.Text();
     Ref<IMeterInfo> meter;
-    ASSERT_TRUE(limiters.designs.front()->GetMeterInfo(&meter));
+    ASSERT_TRUE(designs.front()->GetMeterInfo(&meter));
     EXPECT_EQ(meter->GetType(), 0);
   }
 }
 
 TEST(LimiterGrouping, NineMonoMakeEightAndOne) {
-  Limiters nine(kMono, 9);
-  const std::vector<Ref<IQuantizedModule>>& limiters = nine.dsp;
+  std::vector<Ref<IGUIModule>> designs;
+  const std::vector<Ref<IQuantizedModule>> limiters = DspModules(PeakRmsLimiter::CreateModule, kMono, 9, &designs);
   Ref<IProcObjBuilder> first;
   ASSERT_TRUE(limiters[0]->CreateProcObjBuilder(&first));
   for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(first->AddModule(limiters[i].get())) << i;
@@ -480,38 +393,24 @@ TEST(LimiterGrouping, NineMonoMakeEightAndOne) {
 }
 
 TEST(LimiterBlock, ThreeStereoLeaveTheFourthPlaceSilent) {
-  Limiters three(kStereo, 3);
-  Ref<IProcedureObj> object = three.Built();
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  ASSERT_TRUE(target.Allocate(object.get()));
-  EXPECT_EQ(target.table.ChunkSize(0), 188u);
-  EXPECT_EQ(target.table.ChunkSize(1), 208u);
-  EXPECT_EQ(target.table.ChildOffset(1), 4);
-  EXPECT_EQ(target.table.Word(0, 8), 0x2A000u);
-  EXPECT_EQ(target.work->next, 0x2A000u + 144);
-  for (int32_t at = 84; at < 108; at += 4) EXPECT_EQ(target.table.Word(0, at), NullSignalAddress) << at;
-  for (int32_t at = 156; at < 208; at += 4) EXPECT_EQ(target.table.Word(1, at), 0u) << at;
-  for (int32_t place = 0; place < 3; ++place) EXPECT_EQ(target.table.Word(1, 52 * place + 44), 1u) << place;
+  Block b;
+  ASSERT_TRUE(b.Allocate(PeakRmsLimiter::CreateModule, kStereo, 3));
+  const FakeTable& table = b.target.table;
+  EXPECT_EQ(table.ChunkSize(0), 188u);
+  EXPECT_EQ(table.ChunkSize(1), 208u);
+  EXPECT_EQ(table.ChildOffset(1), 4);
+  EXPECT_EQ(table.Word(0, 8), 0x2A000u);
+  EXPECT_EQ(b.target.work->next, 0x2A000u + 144);
+  for (int32_t at = 84; at < 108; at += 4) EXPECT_EQ(table.Word(0, at), NullSignalAddress) << at;
+  for (int32_t at = 156; at < 208; at += 4) EXPECT_EQ(table.Word(1, at), 0u) << at;
+  for (int32_t place = 0; place < 3; ++place) EXPECT_EQ(table.Word(1, 52 * place + 44), 1u) << place;
   // Output slots from 12 + 24 * 4; the meter words follow "B1" and "B2".
-  ASSERT_EQ(target.table.Meters().size(), 3u);
-  for (int32_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(target.table.Meters()[static_cast<size_t>(i)].type, 0);
-    EXPECT_EQ(target.table.Meters()[static_cast<size_t>(i)].offset, 116 + 20 * i);
-    EXPECT_EQ(target.table.Meters()[static_cast<size_t>(i)].size, 12);
-  }
+  ExpectMeters(table, 3, 0, 116, 20, 12);
 }
 
 TEST(LimiterBlock, WorkMemoryFailureIsTraced) {
-  Limiters one(kMono, 1);
-  Ref<IProcedureObj> object = one.Built();
-  ASSERT_TRUE(object);
-  AllocationTarget target;
-  target.work->refuse = true;
-  LogCapture log;
-  EXPECT_FALSE(target.Allocate(object.get()));
-  EXPECT_NE(log.Text().find("Can't allocate work memory for COMPRESSOR.\n"), std::string::npos) << log.Text();
+  const FailureCase cases[] = {{kMono, RefuseWork, "Can't allocate work memory for COMPRESSOR.\n"}};
+  ExpectAllocationFailures(PeakRmsLimiter::CreateModule, cases);
 }
 
 // Three meter words as the block holds them.

@@ -86,7 +86,7 @@ bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, R
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 }  // namespace ArrayEQ

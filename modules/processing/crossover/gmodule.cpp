@@ -287,17 +287,17 @@ class GModuleOf : public GModule {
 
 bool CreateModule2(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                    IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModuleOf<2>>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModuleOf<2>>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 bool CreateModule3(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                    IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModuleOf<3>>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModuleOf<3>>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 bool CreateModule4(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                    IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModuleOf<4>>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModuleOf<4>>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 }  // namespace Crossover

@@ -37,25 +37,14 @@ std::string Square(int32_t n, const char* switchWord = "O", const char* level = 
   return text;
 }
 
-struct Made {
-  Ref<IGUIModule> module;
-  Ref<IAction> setupAction;
-  MatrixHS::GModule* g() const { return static_cast<MatrixHS::GModule*>(module.get()); }
-};
+using Made = MadeModule<MatrixHS::GModule>;
 
 bool Make(const std::string& text, Made* out, const char* name = "Mat") {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text.c_str(), true);
-  return MatrixHS::CreateModule(name, "", 4, &cursor, &setup, &out->setupAction, &out->module);
+  return MakeModule(MatrixHS::CreateModule, name, text, false, out);
 }
 
 TEST(MatrixHSText, StatementsAcceptedAndRefused) {
-  struct Case {
-    const char* name;
-    std::string text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"the written form", kTwoByTwo, true},
       {"other brackets and separators", "(2)/[ON,OFF,1,TOGGLE];(0,-6,-3.5,0)", true},
       {"text after the count and after the last values", "{1 x}:{F junk}:{-3 junk}", true},
@@ -72,13 +61,7 @@ TEST(MatrixHSText, StatementsAcceptedAndRefused) {
       {"level group missing", "{2}:{O,F,O,O}", false},
       {"count group without number", "{}:{O}:{0}", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Made m;
-    EXPECT_EQ(Make(c.text, &m), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
-  }
+  ExpectStatements(MatrixHS::CreateModule, cases);
 }
 
 TEST(MatrixHSModule, CrosspointsOfTheExample) {

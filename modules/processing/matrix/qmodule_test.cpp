@@ -17,7 +17,7 @@ using namespace optimizer_doubles;
 namespace {
 
 // An N x N matrix's parameters and its DSP module.
-struct Matrix {
+struct Matrix : DspModuleFixture<MatrixHS::ParamAndMeter> {
   explicit Matrix(int32_t n) {
     static const uint8_t mute[MatrixHS::kMaxChannels][MatrixHS::kMaxChannels] = {};
     static const float level[MatrixHS::kMaxChannels][MatrixHS::kMaxChannels] = {};
@@ -27,25 +27,11 @@ struct Matrix {
 
   // What the gain set of input i into output j hands its writers.
   bool SetWrites(int32_t i, int32_t j, float value, uint32_t size = 4) {
-    auto* set = static_cast<ProcessingParameterSet*>(parameters->ParameterSetAt(i * parameters->GetOutputs() + j));
-    return set->WriteToListeners(&value, size, 0);
+    return Write(i * parameters->GetOutputs() + j, value, size);
   }
-
-  void Allocate() { layout.Allocate(module.get()); }
-
-  // The gain table's word at element index, as a float.
-  float Gain(int32_t index) const {
-    uint32_t word = table.Word(1, 4 * index);
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-  }
+  // The gain table's word at element index.
+  float Gain(int32_t index) const { return Float(4 * index); }
   uint32_t Word(int32_t index) const { return table.Word(1, 4 * index); }
-
-  Ref<MatrixHS::ParamAndMeter> parameters;
-  Ref<IQuantizedModule> module;
-  AllocatedAlone layout;
-  const FakeTable& table = layout.table;
 };
 
 TEST(MatrixHSQModule, EachCrosspointLandsAtItsPlaceInCoefficientOrder) {

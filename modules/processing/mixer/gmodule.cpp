@@ -254,7 +254,7 @@ bool GModule::UpdateAllParameters() { return parameters_->UpdateAllParameters();
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 }  // namespace Mixer

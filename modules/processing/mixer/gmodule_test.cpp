@@ -48,25 +48,14 @@ std::string Shape(int32_t inputs, int32_t outputs, const char* row = "0") {
   return text;
 }
 
-struct Made {
-  Ref<IGUIModule> module;
-  Ref<IAction> setupAction;
-  Mixer::GModule* g() const { return static_cast<Mixer::GModule*>(module.get()); }
-};
+using Made = MadeModule<Mixer::GModule>;
 
 bool Make(const std::string& text, Made* out, const char* name = "Mix") {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text.c_str(), true);
-  return Mixer::CreateModule(name, "", 5, &cursor, &setup, &out->setupAction, &out->module);
+  return MakeModule(Mixer::CreateModule, name, text, false, out);
 }
 
 TEST(MixerText, StatementsAcceptedAndRefused) {
-  struct Case {
-    const char* name;
-    std::string text;
-    bool ok;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {"the written form", kFourByFour, true},
       {"2 into 1", "{2,1}:{0.0,F,-3.0,O}:{0.0,F}:{80000000,0}", true},
       {"1 into 2", Shape(1, 2), false},
@@ -85,13 +74,7 @@ TEST(MixerText, StatementsAcceptedAndRefused) {
       {"no crosspoint group", "{2,1}:{0.0,F,-3.0,O}:{0.0,F}", false},
       {"one count", "{4}:{0.0,F}:{0.0,F}:{0}", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Made m;
-    EXPECT_EQ(Make(c.text, &m), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.module), c.ok);
-    EXPECT_EQ(static_cast<bool>(m.setupAction), c.ok) << "the setup action comes with the module only";
-  }
+  ExpectStatements(Mixer::CreateModule, cases);
 }
 
 TEST(MixerModule, ParametersOfTheExample) {

@@ -18,7 +18,7 @@ namespace {
 
 // A mixer's parameters (all levels 0 dB, nothing muted, nothing switched)
 // and its DSP module.
-struct Mixer2 {
+struct Mixer2 : DspModuleFixture<Mixer::ParamAndMeter, Mixer::QModule> {
   Mixer2(int32_t inputs, int32_t outputs) {
     Mixer::ParamSet2 record;
     record.inputs = inputs;
@@ -32,31 +32,16 @@ struct Mixer2 {
     EXPECT_TRUE(Mixer::CreateQModule("Mix", parameters.get(), &module));
   }
 
-  Mixer::QModule* Q() const { return static_cast<Mixer::QModule*>(module.get()); }
-  ProcessingParameterSet* Set(int32_t index) const {
-    return static_cast<ProcessingParameterSet*>(parameters->ParameterSetAt(index));
-  }
+  Mixer::QModule* Q() const { return Dsp(); }
   // What the sets hand their writers.
-  bool InputGain(int32_t i, float value) { return Set(parameters->InputSetIndex(i))->WriteToListeners(&value, 4, 0); }
-  bool OutputGain(int32_t j, float value) {
-    return Set(parameters->OutputSetIndex(j))->WriteToListeners(&value, 4, 0);
-  }
-  bool Row(int32_t i, uint32_t packed) { return Set(parameters->RowSetIndex(i))->WriteToListeners(&packed, 4, 0); }
-
-  void Allocate() { layout.Allocate(module.get()); }
+  bool InputGain(int32_t i, float value) { return Write(parameters->InputSetIndex(i), value); }
+  bool OutputGain(int32_t j, float value) { return Write(parameters->OutputSetIndex(j), value); }
+  bool Row(int32_t i, uint32_t packed) { return Write(parameters->RowSetIndex(i), packed); }
   std::vector<float> Table(size_t count) const {
     std::vector<float> values(count);
-    for (size_t k = 0; k < count; ++k) {
-      uint32_t word = table.Word(1, static_cast<int32_t>(4 * k));
-      std::memcpy(&values[k], &word, 4);
-    }
+    for (size_t k = 0; k < count; ++k) values[k] = Float(static_cast<int32_t>(4 * k));
     return values;
   }
-
-  Ref<Mixer::ParamAndMeter> parameters;
-  Ref<IQuantizedModule> module;
-  AllocatedAlone layout;
-  const FakeTable& table = layout.table;
 };
 
 TEST(MixerQModule, UpdateWritesInputTimesOutputGainInCoefficientOrder) {

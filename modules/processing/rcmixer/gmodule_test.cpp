@@ -23,17 +23,9 @@ namespace {
 // Rooms 2, 3 and 4 joined; room 4's local input deselected.
 const char* const kJoined = "{4}:{0.0,O,-10.0,0}:{0.0,O,-10.0,0}:{0.0,O,-10.0,1}:{0.0,F,-10.0,1}:{F,O,O}";
 
-struct Made {
-  Ref<IGUIModule> module;
-  Ref<IAction> setupAction;
-  RCMixer::GModule* g() const { return static_cast<RCMixer::GModule*>(module.get()); }
-};
+using Made = MadeModule<RCMixer::GModule>;
 
-bool Make(const std::string& text, Made* out) {
-  FakeModuleSetup setup;
-  ConfigTextCursor cursor(text.c_str(), true);
-  return RCMixer::CreateModule("Rc", "", 3, &cursor, &setup, &out->setupAction, &out->module);
-}
+bool Make(const std::string& text, Made* out) { return MakeModule(RCMixer::CreateModule, "Rc", text, false, out); }
 
 TEST(RCMixerText, StatementsAcceptedAndRefused) {
   struct Case {

@@ -20,53 +20,35 @@ constexpr int32_t kInputs = 8;
 
 // Four rooms with their local inputs selected as given, nothing joined, and
 // the DSP module.
-struct Rooms {
+struct Rooms : DspModuleFixture<RCMixer::ParamAndMeter, RCMixer::QModule> {
   explicit Rooms(std::vector<bool> deselected = {false, false, false, false}) {
     EXPECT_TRUE(RCMixer::CreateParamAndMeter(4, &parameters));
     for (int32_t r = 0; r < 4; ++r) EXPECT_TRUE(parameters->AddRoom(0.0f, deselected[r], -10.0f, 0, false));
     EXPECT_TRUE(RCMixer::CreateQModule("Rc", parameters.get(), &module));
   }
 
-  RCMixer::QModule* Q() const { return static_cast<RCMixer::QModule*>(module.get()); }
-  ProcessingParameterSet* Set(int32_t index) const {
-    return static_cast<ProcessingParameterSet*>(parameters->ParameterSetAt(index));
-  }
+  RCMixer::QModule* Q() const { return Dsp(); }
   // What the sets hand their writers.
   bool Local(int32_t room, float value, uint32_t size = 4) {
-    return Set(RCMixer::ParamAndMeter::LocalSetIndex(room))->WriteToListeners(&value, size, 0);
+    return Write(RCMixer::ParamAndMeter::LocalSetIndex(room), value, size);
   }
-  bool Global(int32_t room, float value) {
-    return Set(RCMixer::ParamAndMeter::GlobalLevelSetIndex(room))->WriteToListeners(&value, 4, 0);
-  }
+  bool Global(int32_t room, float value) { return Write(RCMixer::ParamAndMeter::GlobalLevelSetIndex(room), value); }
   bool Choose(int32_t room, uint16_t input, uint32_t size = 2) {
-    return Set(RCMixer::ParamAndMeter::GlobalSelectSetIndex(room))->WriteToListeners(&input, size, 0);
+    return Write(RCMixer::ParamAndMeter::GlobalSelectSetIndex(room), input, size);
   }
-  bool Join(int32_t j, uint32_t joined) {
-    return Set(RCMixer::ParamAndMeter::CombinationSetIndex(j))->WriteToListeners(&joined, 4, 0);
-  }
+  bool Join(int32_t j, uint32_t joined) { return Write(RCMixer::ParamAndMeter::CombinationSetIndex(j), joined); }
   bool Deselect(int32_t room, bool off) {
     return SetUapOnOffValue(Set(RCMixer::ParamAndMeter::LocalSetIndex(room)), 1, off, 0, false);
   }
 
-  void Allocate() { layout.Allocate(module.get()); }
   // The table's gain of input into room output, in coefficient order.
-  float Gain(int32_t input, int32_t room) const {
-    uint32_t word = table.Word(1, 4 * MatrixCoeffIndex(kInputs, input, room));
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-  }
+  float Gain(int32_t input, int32_t room) const { return Float(4 * MatrixCoeffIndex(kInputs, input, room)); }
   // Room output's column as it stands in the table.
   std::vector<float> Column(int32_t room) const {
     std::vector<float> column;
     for (int32_t k = 0; k < kInputs; ++k) column.push_back(Gain(k, room));
     return column;
   }
-
-  Ref<RCMixer::ParamAndMeter> parameters;
-  Ref<IQuantizedModule> module;
-  AllocatedAlone layout;
-  const FakeTable& table = layout.table;
 };
 
 TEST(RCMixerQModule, SeparateRoomsHearTheirOwnInputAndGlobalChoice) {

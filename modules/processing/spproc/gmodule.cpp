@@ -237,7 +237,7 @@ bool GModule::Quantize(IQuantizeHelper* helper) {
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {
-  return CreateInitializedGUIModule<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
+  return CreateGUIModuleOf<GModule>(name, label, moduleNumber, text, setup, setupAction, out);
 }
 
 }  // namespace SpeakerEQ2
