@@ -14,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "netsetup/address_dialog_model.h"
 #include "netsetup/socket_ex.h"
 #include "platform/ipv4.h"
+#include "platform/scratch_folder.h"
 #include "tools/devsim/device_simulator.h"
 
 namespace wistra {
@@ -284,9 +284,8 @@ TEST_F(AddressChange, DuplicateAddressSendsNothing) {
 }
 
 TEST_F(AddressChange, CancelSendsNoChangeAndTheStoredNetworkIsProposed) {
-  char folder[] = "/tmp/wistra-change-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string settings = std::string(folder) + "/Settings.xml";
+  ScratchFolder folder;
+  const std::string settings = folder.File("Settings.xml");
   std::ofstream(settings) << "<Settings><IPAddress><NetworkAddress>172.16</NetworkAddress>"
                              "</IPAddress></Settings>";
 
@@ -302,7 +301,6 @@ TEST_F(AddressChange, CancelSendsNoChangeAndTheStoredNetworkIsProposed) {
   EXPECT_EQ(ChangeDeviceAddress({row}, 0, host, options_), ChangeOutcome::kCancelled);
   EXPECT_EQ(proposed, "172.16.0.8");
   EXPECT_EQ(Commands(2), (std::vector<std::string>{"V", "GSer"}));
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AddressChange, SilentDeviceGivesNoSerialSettingsAndNoChange) {

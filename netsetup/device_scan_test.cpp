@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/diagnostics.h"
-#include "platform/ipv4.h"
-
 namespace wistra {
 namespace {
 
@@ -46,6 +43,8 @@ TEST(ScanReply, ReadsTheRowsWistraShows) {
       // An octet that cannot be one would run into its neighbours.
       {"\x02QEX10.0.256.1:00-0A-35-00-00-01", false},
       {"\x02QEX10.-1.0.1:00-0A-35-00-00-01", false},
+      // 2^32 + 10 must not wrap round to 10.
+      {"\x02QEX4294967306.0.0.1:00-0A-35-00-00-01", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.datagram);
@@ -66,51 +65,6 @@ TEST(ScanReply, RowTexts) {
   EXPECT_EQ(static_cast<int32_t>(DeviceKind::Kv41), 1);
   EXPECT_EQ(static_cast<int32_t>(DeviceKind::Harva), 2);
   EXPECT_EQ(MacColumnText("000A35010203"), "00-0A-35-01-02-03");
-}
-
-LocalInterface Interface(const char* address, const char* mask, bool up = true,
-                         bool loopback = false) {
-  LocalInterface itf;
-  itf.name = "eth7";
-  itf.address = *ParseIpv4(address);
-  itf.netmask = *ParseIpv4(mask);
-  itf.up = up;
-  itf.loopback = loopback;
-  return itf;
-}
-
-TEST(ScanSweep, SendsScanToEveryBroadcastAddressOfUsableInterfaces) {
-  std::vector<std::string> sent;
-  DatagramSend send = [&](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
-    sent.push_back(FormatIpv4(address) + ":" + std::to_string(port) + " " +
-                   std::string(data.begin(), data.end()));
-    return true;
-  };
-  SendScanRequests({Interface("192.168.7.9", "255.255.255.0"),
-                    Interface("127.0.0.1", "255.0.0.0", true, true),
-                    Interface("10.88.0.1", "255.255.255.0", false),
-                    Interface("172.20.3.4", "255.255.255.255")},
-                   send, 9010);
-  EXPECT_EQ(sent, (std::vector<std::string>{"192.168.7.255:9010 Scan", "172.20.3.255:9010 Scan"}));
-
-  sent.clear();
-  SendScanRequests({Interface("10.1.2.3", "255.255.0.0")}, send, 9010);
-  ASSERT_EQ(sent.size(), 256u);
-  EXPECT_EQ(sent.front(), "10.1.0.255:9010 Scan");
-  EXPECT_EQ(sent.back(), "10.1.255.255:9010 Scan");
-}
-
-TEST(ScanSweep, SubnetWiderThanSlash8IsNotSwept) {
-  std::string logged;
-  DiagnosticSink previous = SetDiagnosticSink([&](std::string_view line) { logged += line; });
-  int targets = 0;
-  EXPECT_FALSE(ForEachScanTarget(Interface("10.1.2.3", "254.0.0.0"), [&](uint32_t) { ++targets; }));
-  SetDiagnosticSink(previous);
-  EXPECT_EQ(targets, 0);
-  EXPECT_NE(logged.find("wider than /8"), std::string::npos);
-
-  EXPECT_TRUE(ForEachScanTarget(Interface("10.1.2.3", "255.0.0.0"), [&](uint32_t) { ++targets; }));
-  EXPECT_EQ(targets, 65536);
 }
 
 }  // namespace

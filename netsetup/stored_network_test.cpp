@@ -1,27 +1,19 @@
 #include "netsetup/stored_network.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/ipv4.h"
+#include "platform/scratch_folder.h"
 
 namespace wistra {
 namespace {
 
 class StoredNetworkFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/wistra-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/Settings.xml";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   void Write(const std::string& text) {
     std::ofstream out(path_, std::ios::binary);
     out << text;
@@ -37,8 +29,8 @@ class StoredNetworkFile : public ::testing::Test {
            "</NetworkAddress>\n  </IPAddress>\n</Settings>\n";
   }
 
-  std::string folder_;
-  std::string path_;
+  ScratchFolder folder_;
+  const std::string path_ = folder_.File("Settings.xml");
 };
 
 TEST_F(StoredNetworkFile, TextGivesNetworkAndMask) {

@@ -15,8 +15,6 @@ class QTreeWidget;
 
 namespace wistra {
 
-using InterfaceLister = std::function<std::vector<LocalInterface>()>;
-
 struct WistraDlgOptions {
   bool advanced = false;
   InterfaceLister lister = ListLocalInterfaces;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/scratch_folder.h"
 
 namespace {
 
@@ -43,17 +44,11 @@ TEST(MatchesWildcard, FollowsStarQuestionMarkAndIgnoresAsciiCase) {
 
 class FindFilesByWildcardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "file_search_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
   std::string Folder() const { return dir_.string() + "/"; }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(FindFilesByWildcardTest, ListsMatchingFilesSortedWithoutRegardToCase) {

@@ -8,19 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class ProfileStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/profile_store_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& text) {
     std::string path = (dir_ / "pennock.INI").string();
     std::ofstream(path, std::ios::binary) << text;
@@ -33,7 +28,8 @@ class ProfileStoreTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ProfileStoreTest, AbsentEntriesReadAsDefaultsPresentEmptyAsEmpty) {

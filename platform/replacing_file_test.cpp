@@ -11,19 +11,14 @@
 #include <iterator>
 #include <string>
 
+#include "platform/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ReplacingFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "replacing_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   static void Put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
   static std::string Get(const std::string& path) {
@@ -32,7 +27,8 @@ class ReplacingFileTest : public ::testing::Test {
   }
   size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ReplacingFileTest, TargetChangesOnlyOnCommit) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/scratch_folder.h"
 #include "platform/test_event_loop.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +20,8 @@ constexpr char kName[] = "5C0E2B7A-93D4-4F61-A8E2-1D7B46C9F035";
 
 class SingleInstance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/instance_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string dir_;
+  ScratchFolder scratch_;
+  const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(SingleInstance, OnlyOneCopyHoldsTheLockUntilItEnds) {

@@ -1,7 +1,6 @@
 #include "programmer/pennock_app.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "platform/activation_listener.h"
 #include "platform/diagnostics.h"
+#include "platform/scratch_folder.h"
 #include "platform/test_event_loop.h"
 
 namespace fs = std::filesystem;
@@ -19,9 +19,6 @@ namespace {
 class PennockStartup : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pennock_startup_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     for (const char* folder : {"bin", "work", "run", "cfg"}) fs::create_directories(root_ / folder);
     fs::permissions(root_ / "run", fs::perms::owner_all);
     env_.modulePath = (root_ / "bin" / "pennock").string();
@@ -29,7 +26,6 @@ class PennockStartup : public ::testing::Test {
     env_.runtimeFolder = (root_ / "run").string();
     env_.userProfilePath = (root_ / "cfg" / "Orvane Corp." / "Pennock.ini").string();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Touch(const fs::path& folder, std::initializer_list<const char*> names) {
     for (const char* name : names) std::ofstream(folder / name) << "firmware";
@@ -62,7 +58,8 @@ class PennockStartup : public ::testing::Test {
     return n;
   }
 
-  fs::path root_;
+  ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
   StartupEnvironment env_;
 };
 

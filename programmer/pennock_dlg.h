@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/activation_listener.h"
+#include "platform/discovery_protocol.h"
 #include "platform/local_interfaces.h"
 #include "programmer/device_rows.h"
 #include "programmer/formatter_dlg.h"
 #include "programmer/update_run.h"
 #include "programmer/firmware/srecord.h"
-#include "programmer/protocol/discovery_protocol.h"
 #include "programmer/protocol/discovery_session.h"
 
 class CPennockApp;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -16,6 +15,7 @@
 
 #include "config/qex_config_stub.h"
 #include "config/trace_log.h"
+#include "platform/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -91,15 +91,9 @@ bool FakeBuild(int32_t preset, int32_t unit, const char* text, LoadErrorRecord* 
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvor_app_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     g_entry = {};
     FakeConfig::destroyed = 0;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   static std::string Read(const std::string& p) {
@@ -116,7 +110,8 @@ class RunTest : public ::testing::Test {
     return app.ExitInstance();
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(RunTest, SuccessWritesThreeReportLinesAndTheLog) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +10,14 @@
 #include <iterator>
 #include <string>
 
+#include "platform/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class TalvorBinary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("talvor_run_") + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Exit status as the shell reports it (0..255).
   int Run(const std::string& args) {
     std::string cmd = "cd '" + dir_.string() + "' && '" TALVOR_BINARY "' " + args + " >/dev/null 2>&1";
@@ -39,7 +31,8 @@ class TalvorBinary : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(TalvorBinary, ExitCodesAsTheShellSeesThem) {

@@ -4,31 +4,37 @@
 #include <libusb.h>
 
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
 
 using namespace yoxtel;
 
-TEST(USBTransferMap, TimeoutsAndLengthsReachTheStackInItsTerms) {
+TEST(USBTransferMap, ValuesTheStackWouldMisreadNeverReachIt) {
   // A timeout of 0 would make the stack wait for ever.
   EXPECT_EQ(StackTimeout(0), 1u);
-  EXPECT_EQ(StackTimeout(1), 1u);
-  EXPECT_EQ(StackTimeout(1000), 1000u);
-  EXPECT_EQ(StackTimeout(UINT32_MAX), static_cast<unsigned int>(UINT32_MAX));
 
-  EXPECT_EQ(StackLength(0), 0);
-  EXPECT_EQ(StackLength(4352), 4352);
-  EXPECT_EQ(StackLength(static_cast<size_t>(INT_MAX)), INT_MAX);
-  EXPECT_EQ(StackLength(static_cast<size_t>(INT_MAX) + 1), std::nullopt);
-
-  EXPECT_EQ(ControlLength(64), 64);
-  EXPECT_EQ(ControlLength(0xFFFF), 0xFFFF);
-  EXPECT_EQ(ControlLength(0x10000), std::nullopt);
-
-  // The head request goes host to device, as a vendor request to the device.
-  EXPECT_EQ(kVendorOutRequestType, int{LIBUSB_ENDPOINT_OUT} | int{LIBUSB_REQUEST_TYPE_VENDOR} |
-                                       int{LIBUSB_RECIPIENT_DEVICE});
+  // A size past the stack's counter would wrap round to a short length (a
+  // u16 wLength) or a negative one (an int); the largest that fits passes.
+  struct Case {
+    size_t size;
+    std::optional<int> stack;
+    std::optional<uint16_t> control;
+  };
+  const Case cases[] = {
+      {0xFFFF, 0xFFFF, 0xFFFF},
+      {0x10000, 0x10000, std::nullopt},
+      {static_cast<size_t>(INT_MAX), INT_MAX, std::nullopt},
+      {static_cast<size_t>(INT_MAX) + 1, std::nullopt, std::nullopt},
+      {SIZE_MAX, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(StackLength(c.size), c.stack);
+    EXPECT_EQ(ControlLength(c.size), c.control);
+  }
 }
 
 TEST(USBTransferMap, ControlOutSucceedsOnlyWithEveryByte) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/scratch_folder.h"
 #include "programmer/firmware/firmware_version.h"
 
 namespace {
@@ -29,13 +29,6 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << e.vers
 
 class FirmwareCatalogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "firmware_catalog_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Touch(const std::vector<std::string>& names) {
     for (const std::string& name : names) std::ofstream(dir_ / name) << "firmware";
   }
@@ -75,7 +68,8 @@ class FirmwareCatalogTest : public ::testing::Test {
     return Describe(info.get());
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(FirmwareCatalogTest, QexFilesAreReadAndListedNewestFirst) {

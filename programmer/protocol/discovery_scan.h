@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
+#include "platform/discovery_protocol.h"
 #include "platform/udp_socket.h"
 #include "programmer/device_family.h"
-#include "programmer/protocol/discovery_protocol.h"
 
 // The scan socket as the cycle uses it.
 class IScanSocket {

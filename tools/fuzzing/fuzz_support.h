@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/scratch_folder.h"
+
 namespace fuzzing {
 
 // The bytes as a file in memory, reachable by a path while it lives: the
@@ -48,32 +50,24 @@ class MemoryFile {
 // to its disk. Removed with everything in it at the end.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "velmira-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ScratchFolder() : folder_(Base()) {}
 
   // The file `name` in the folder, holding `bytes`; its path.
   std::string Put(const char* name, std::span<const uint8_t> bytes) const {
-    std::string path = (folder_ / name).string();
+    std::string path = folder_.File(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
  private:
-  std::filesystem::path folder_;
+  static std::filesystem::path Base() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::temp_directory_path();
+  }
+
+  ::ScratchFolder folder_;
 };
 
 // Takes an input apart front to back; past the end every piece is empty or 0.

@@ -1,7 +1,8 @@
 #pragma once
 // The discovery protocol shared by Pennock and Wistra: "Scan" swept over the
 // /24 broadcast addresses of every local IPv4 subnet, and one reply datagram
-// per device telling its kind, address and MAC address.
+// per device telling its kind, address and MAC address. The programs differ
+// only in which replies they read, which each names when it parses one.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ inline constexpr std::string_view AttachedUnitScanRequest = "nacS";
 // The reply's device-type tag, "QEX", "HARVA8x8", "MIREL" or "XEQ" on the
 // wire. "XEQ" is the answer to AttachedUnitScanRequest (AttachedUnitListReply).
 enum class DeviceTypeTag { Qex, Harva, Mirel, AttachedUnitList };
+inline constexpr DeviceTypeTag kEveryDeviceTypeTag[] = {
+    DeviceTypeTag::Qex, DeviceTypeTag::Harva, DeviceTypeTag::Mirel, DeviceTypeTag::AttachedUnitList};
 
 struct AttachedUnit {
   uint32_t unitId = 0;
@@ -41,9 +44,10 @@ struct DiscoveryReply {
 };
 
 // Reads one datagram, never past its last byte. Nothing for an empty
-// datagram, one that does not begin with 0x02, and one whose tag is unknown
-// or not whole.
-std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> datagram);
+// datagram, one that does not begin with 0x02, and one whose tag is not
+// whole, unknown or not among `accepted`.
+std::optional<DiscoveryReply> ParseDiscoveryReply(
+    std::span<const uint8_t> datagram, std::span<const DeviceTypeTag> accepted = kEveryDeviceTypeTag);
 
 // The sweep's destinations for an interface (host order): the interface's own
 // first octet, the second and third octets its own where the mask's octet is
@@ -56,7 +60,7 @@ using DatagramSend = std::function<bool(uint32_t address, uint16_t port, std::sp
 using InterfaceLister = std::function<std::vector<LocalInterface>()>;
 
 // The sweep for one interface: "Scan" to `port` of every target. Failed sends
-// are not reported; the next sweep tries again.
+// are not reported; the caller sweeps again.
 void SendScanRequests(const LocalInterface& itf, const DatagramSend& send,
                       uint16_t port = DiscoveryPort);
 

@@ -1,4 +1,4 @@
-#include "programmer/protocol/discovery_protocol.h"
+#include "platform/discovery_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +67,16 @@ TEST(ScanSweep, CoversEveryBroadcastAddressOfTheSubnetInOrder) {
 TEST(ScanSweep, SkipsSubnetsWiderThanSlash8WithALogLine) {
   std::vector<std::string> lines;
   DiagnosticSink old = SetDiagnosticSink([&](std::string_view line) { lines.emplace_back(line); });
-  EXPECT_TRUE(Targets(Interface("10.9.8.7", "254.0.0.0")).empty());
-  EXPECT_TRUE(Targets(Interface("10.9.8.7", "0.0.0.0")).empty());
+  int32_t targets = 0;
+  auto count = [&](uint32_t) { ++targets; };
+  EXPECT_FALSE(ForEachScanTarget(Interface("10.9.8.7", "254.0.0.0"), count));
+  EXPECT_FALSE(ForEachScanTarget(Interface("10.9.8.7", "0.0.0.0"), count));
+  EXPECT_TRUE(ForEachScanTarget(Interface("10.9.8.7", "255.0.0.0"), count));
   SetDiagnosticSink(old);
+  EXPECT_EQ(targets, 65536);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("10.9.8.7"), std::string::npos);
+  EXPECT_NE(lines[0].find("wider than /8"), std::string::npos);
 }
 
 TEST(ScanSweep, SendsScanToPort9010OfUpNonLoopbackInterfacesOnly) {
@@ -81,25 +86,21 @@ TEST(ScanSweep, SendsScanToPort9010OfUpNonLoopbackInterfacesOnly) {
       Interface("192.168.0.5", "255.255.255.0"),
       Interface("172.20.1.1", "255.255.255.255"),
   };
-  struct Sent {
-    uint32_t address;
-    uint16_t port;
-    std::string data;
-  };
-  std::vector<Sent> sent;
+  std::vector<std::string> sent;
   DatagramSend send = [&](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
-    sent.push_back({address, port, std::string(data.begin(), data.end())});
+    sent.push_back(FormatIpv4(address) + ":" + std::to_string(port) + " " +
+                   std::string(data.begin(), data.end()));
     return true;
   };
   ForEachLocalInterface([&] { return list; },
                         [&](const LocalInterface& itf) { SendScanRequests(itf, send); });
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].address, Ipv4(192, 168, 0, 255));
-  EXPECT_EQ(sent[1].address, Ipv4(172, 20, 1, 255));
-  for (const Sent& s : sent) {
-    EXPECT_EQ(s.port, 9010);
-    EXPECT_EQ(s.data, "Scan");
-  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"192.168.0.255:9010 Scan", "172.20.1.255:9010 Scan"}));
+
+  sent.clear();
+  SendScanRequests(Interface("10.1.2.3", "255.255.0.0"), send, 9011);
+  ASSERT_EQ(sent.size(), 256u);
+  EXPECT_EQ(sent.front(), "10.1.0.255:9011 Scan");
+  EXPECT_EQ(sent.back(), "10.1.255.255:9011 Scan");
 }
 
 struct ReplyCase {
@@ -152,11 +153,22 @@ TEST(DiscoveryReplyParser, ReadsEachTagFromTheBytesReceivedOnly) {
   }
 }
 
-TEST(DiscoveryReplyParser, ReadsTheMacAddress) {
-  std::optional<DiscoveryReply> reply = ParseDiscoveryReply(Bytes("\x02QEX10.0.0.1:00-0A-b5-1-FE-7"));
-  ASSERT_TRUE(reply);
-  const uint8_t expected[6] = {0x00, 0x0A, 0xB5, 0x01, 0xFE, 0x07};
-  EXPECT_EQ(std::vector<uint8_t>(reply->mac, reply->mac + 6), std::vector<uint8_t>(expected, expected + 6));
+TEST(DiscoveryReplyParser, ReadsTheMacAddressAfterAWholeAddressOnly) {
+  struct Case {
+    const char* datagram;
+    std::vector<uint8_t> mac;
+  };
+  const Case cases[] = {
+      {"\x02QEX10.0.0.1:00-0A-b5-1-FE-7", {0x00, 0x0A, 0xB5, 0x01, 0xFE, 0x07}},
+      // The reading ends at the first field that does not match.
+      {"\x02QEX10.0.1:00-0A-b5-1-FE-7", {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.datagram);
+    std::optional<DiscoveryReply> reply = ParseDiscoveryReply(Bytes(c.datagram));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::vector<uint8_t>(reply->mac, reply->mac + 6), c.mac);
+  }
 }
 
 }  // namespace

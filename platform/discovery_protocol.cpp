@@ -1,5 +1,6 @@
-#include "programmer/protocol/discovery_protocol.h"
+#include "platform/discovery_protocol.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,19 @@ namespace {
 
 constexpr uint8_t kStx = 0x02;
 constexpr std::string_view kBlanks = " \t";
+
+struct TagText {
+  std::string_view text;
+  DeviceTypeTag tag;
+};
+
+// The reply's fields start right after its tag.
+constexpr TagText kTagTexts[] = {
+    {"QEX", DeviceTypeTag::Qex},
+    {"HARVA8x8", DeviceTypeTag::Harva},
+    {"XEQ", DeviceTypeTag::AttachedUnitList},
+    {"MIREL", DeviceTypeTag::Mirel},
+};
 
 // The datagram's bytes from `offset` on as the text the reply fields are read
 // from: a bounded copy that ends at the first NUL, as text on the wire does.
@@ -97,13 +111,15 @@ class ReplyFieldReader {
   size_t pos_ = 0;
 };
 
-void ReadAddress(std::string_view text, DiscoveryReply* reply, bool withMac) {
+// A field that does not match ends the reading: a MAC address after a short
+// address is not read.
+void ReadAddress(std::string_view text, DiscoveryReply* reply) {
   ReplyFieldReader reader(text);
   for (int i = 0; i < 4; ++i) {
     if (i > 0 && !reader.Literal('.')) return;
     if (!reader.Decimal(&reply->address[i])) return;
   }
-  if (!withMac || !reader.Literal(':')) return;
+  if (!reader.Literal(':')) return;
   for (int i = 0; i < 6; ++i) {
     if (i > 0 && !reader.Literal('-')) return;
     if (!reader.Hex2(&reply->mac[i])) return;
@@ -179,29 +195,25 @@ std::string DiscoveryReply::AddressText() const {
   return text;
 }
 
-std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> datagram) {
+std::optional<DiscoveryReply> ParseDiscoveryReply(std::span<const uint8_t> datagram,
+                                                  std::span<const DeviceTypeTag> accepted) {
   if (datagram.empty() || datagram[0] != kStx) return std::nullopt;
-  DiscoveryReply reply;
-  if (TagIs(datagram, "QEX")) {
-    reply.tag = DeviceTypeTag::Qex;
-    ReadAddress(TextFrom(datagram, 4, datagram.size()), &reply, true);
-  } else if (TagIs(datagram, "HARVA8x8")) {
-    reply.tag = DeviceTypeTag::Harva;
-    ReadAddress(TextFrom(datagram, 9, datagram.size()), &reply, true);
-  } else if (TagIs(datagram, "XEQ")) {
-    reply.tag = DeviceTypeTag::AttachedUnitList;
-    std::string text = TextFrom(datagram, 4, datagram.size());
-    ReadAddress(text, &reply, true);
-    reply.units = AttachedUnits(text);
-  } else if (TagIs(datagram, "MIREL")) {
-    reply.tag = DeviceTypeTag::Mirel;
-    ReadAddress(TextFrom(datagram, 6, datagram.size()), &reply, true);
-    // The datagram's last byte ends the tail and is not part of the version.
-    reply.version = MirelVersion(TextFrom(datagram, 6, datagram.size() - 1));
-  } else {
-    return std::nullopt;
+  for (const TagText& tag : kTagTexts) {
+    if (!TagIs(datagram, tag.text)) continue;
+    if (std::find(accepted.begin(), accepted.end(), tag.tag) == accepted.end()) return std::nullopt;
+    const size_t fields = 1 + tag.text.size();
+    DiscoveryReply reply;
+    reply.tag = tag.tag;
+    std::string text = TextFrom(datagram, fields, datagram.size());
+    ReadAddress(text, &reply);
+    if (tag.tag == DeviceTypeTag::AttachedUnitList) reply.units = AttachedUnits(text);
+    if (tag.tag == DeviceTypeTag::Mirel) {
+      // The datagram's last byte ends the tail and is not part of the version.
+      reply.version = MirelVersion(TextFrom(datagram, fields, datagram.size() - 1));
+    }
+    return reply;
   }
-  return reply;
+  return std::nullopt;
 }
 
 bool ForEachScanTarget(const LocalInterface& itf, const std::function<void(uint32_t)>& target) {

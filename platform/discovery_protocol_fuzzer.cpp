@@ -1,9 +1,9 @@
-// Discovery reply datagrams as Pennock reads them.
+// Discovery reply datagrams with every tag read, as Pennock reads them.
 
 #include <cstdint>
 #include <span>
 
-#include "programmer/protocol/discovery_protocol.h"
+#include "platform/discovery_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto reply = ParseDiscoveryReply(std::span<const uint8_t>(data, size))) {
