@@ -2,9 +2,9 @@
 //
 //   bench_probe time FILE COMMAND [ARG ...]
 //       Runs COMMAND with its output sent to the null device and appends
-//       "MICROSECONDS PEAK-KB" to FILE: the wall time from the start to the
-//       end of the child alone, and its maximum resident set size. Exits
-//       with 1 when the command failed.
+//       "MICROSECONDS PEAK-KB" to FILE: the processor time, user and system,
+//       of the child alone, and its maximum resident set size. Exits with 1
+//       when the command failed.
 //   bench_probe srec-copy IN OUT
 //       Reads the S-record file IN with the programmer's reader and writes
 //       its data records again with the programmer's writer, S3 records and
@@ -83,7 +83,6 @@ int TimeCommand(const char* out, char** argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -94,10 +93,14 @@ int TimeCommand(const char* out, char** argv) {
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return 1;
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  // Processor time rather than wall time: on a busy machine a longer run is
+  // kept off the processor more often than a short one, which would skew
+  // the ratio to the empty design with the machine's load.
+  auto micros = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_usec; };
   std::FILE* file = std::fopen(out, "a");
   if (!file) return 1;
-  std::fprintf(file, "%lld %ld\n", static_cast<long long>(micros.count()), usage.ru_maxrss);
+  std::fprintf(file, "%lld %ld\n", static_cast<long long>(micros(usage.ru_utime) + micros(usage.ru_stime)),
+               usage.ru_maxrss);
   std::fclose(file);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
