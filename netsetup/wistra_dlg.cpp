@@ -105,12 +105,12 @@ void CWistraDlg::StartWistraScan() {
   }
   ClearDeviceList();
   if (!scanSocket_.IsOpen()) return;
-  const DatagramSend send = [this](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
-    return scanSocket_.SendTo(address, port, data);
-  };
-  ForEachLocalInterface(options_.lister, [&](const LocalInterface& itf) {
-    SendScanRequests(itf, send, options_.discoveryPort);
-  });
+  SendScanRequests(
+      options_.lister,
+      [this](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
+        return scanSocket_.SendTo(address, port, data);
+      },
+      options_.discoveryPort);
 }
 
 void CWistraDlg::OnScanReply(std::span<const uint8_t> datagram) {

@@ -241,16 +241,11 @@ bool ForEachScanTarget(const LocalInterface& itf, const std::function<void(uint3
   return true;
 }
 
-void SendScanRequests(const LocalInterface& itf, const DatagramSend& send, uint16_t port) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(ScanRequest.data());
-  ForEachScanTarget(itf, [&](uint32_t address) {
-    send(address, port, std::span<const uint8_t>(bytes, ScanRequest.size()));
-  });
-}
-
-void ForEachLocalInterface(const InterfaceLister& lister,
-                           const std::function<void(const LocalInterface&)>& function) {
+void SendScanRequests(const InterfaceLister& lister, const DatagramSend& send, uint16_t port) {
+  const std::span<const uint8_t> request(reinterpret_cast<const uint8_t*>(ScanRequest.data()),
+                                         ScanRequest.size());
   for (const LocalInterface& itf : lister()) {
-    if (itf.up && !itf.loopback) function(itf);
+    if (!itf.up || itf.loopback) continue;
+    ForEachScanTarget(itf, [&](uint32_t address) { send(address, port, request); });
   }
 }

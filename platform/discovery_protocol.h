@@ -59,11 +59,8 @@ bool ForEachScanTarget(const LocalInterface& itf, const std::function<void(uint3
 using DatagramSend = std::function<bool(uint32_t address, uint16_t port, std::span<const uint8_t>)>;
 using InterfaceLister = std::function<std::vector<LocalInterface>()>;
 
-// The sweep for one interface: "Scan" to `port` of every target. Failed sends
-// are not reported; the caller sweeps again.
-void SendScanRequests(const LocalInterface& itf, const DatagramSend& send,
+// The sweep: "Scan" to `port` of every target of every listed interface that
+// is up and not loopback. Failed sends are not reported; the caller sweeps
+// again.
+void SendScanRequests(const InterfaceLister& lister, const DatagramSend& send,
                       uint16_t port = DiscoveryPort);
-
-// Calls `function` for every listed interface that is up and not loopback.
-void ForEachLocalInterface(const InterfaceLister& lister,
-                           const std::function<void(const LocalInterface&)>& function);

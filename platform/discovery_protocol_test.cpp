@@ -92,12 +92,11 @@ TEST(ScanSweep, SendsScanToPort9010OfUpNonLoopbackInterfacesOnly) {
                    std::string(data.begin(), data.end()));
     return true;
   };
-  ForEachLocalInterface([&] { return list; },
-                        [&](const LocalInterface& itf) { SendScanRequests(itf, send); });
+  SendScanRequests([&] { return list; }, send);
   EXPECT_EQ(sent, (std::vector<std::string>{"192.168.0.255:9010 Scan", "172.20.1.255:9010 Scan"}));
 
   sent.clear();
-  SendScanRequests(Interface("10.1.2.3", "255.255.0.0"), send, 9011);
+  SendScanRequests([] { return std::vector<LocalInterface>{Interface("10.1.2.3", "255.255.0.0")}; }, send, 9011);
   ASSERT_EQ(sent.size(), 256u);
   EXPECT_EQ(sent.front(), "10.1.0.255:9011 Scan");
   EXPECT_EQ(sent.back(), "10.1.255.255:9011 Scan");

@@ -74,7 +74,7 @@ class FormatterFixture : public ::testing::Test {
     return dialog;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   std::vector<std::string> messages_;
 };
 

@@ -534,7 +534,7 @@ TEST_F(PennockInNamespaces, UpdatesAndRebootsAQexAndAKV41OfTheDeviceProgram) {
 }
 
 TEST_F(PennockInNamespaces, ASecondCopyEndsAtOnce) {
-  TempDir home;
+  ScratchFolder home;
   ::chmod(home.path().c_str(), 0700);
   ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   ScopedEnv config("XDG_CONFIG_HOME", home.path().string());

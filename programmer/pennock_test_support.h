@@ -45,6 +45,6 @@ class FirmwareFolder {
   const std::string& profilePath() const { return app_.profile().path(); }
 
  private:
-  TempDir dir_;
+  ScratchFolder dir_;
   CPennockApp app_;
 };

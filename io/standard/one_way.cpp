@@ -54,7 +54,7 @@ int32_t CountedModule<Direction>::GetTypeName(char* buffer, int32_t size) {
 // by an empty text.
 template <int32_t Direction>
 bool CountedModule<Direction>::WriteParameters(ISetupTextWriter* writer) {
-  if (Direction != kInputDirection) return Base::WriteParameters(writer);
+  if constexpr (Direction != kInputDirection) return Base::WriteParameters(writer);
   const int32_t count = this->GetInputCount();
   if (!writer->PutChar('{') || !writer->PutInt(8, this->GetSlot() + 1) || !writer->PutInt(22, count)) return false;
   for (int32_t i = 0; i < count; ++i) {

@@ -69,7 +69,7 @@ class FileStreamTest : public ::testing::Test {
     return path;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(FileStreamTest, LoadChecksTheModeAndTheFile) {

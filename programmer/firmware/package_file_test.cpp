@@ -202,7 +202,7 @@ class FormatterTest : public ::testing::Test {
     return names;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   std::vector<std::string> messages_;
 };
 

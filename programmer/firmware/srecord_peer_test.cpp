@@ -144,7 +144,7 @@ class SRecordPeerTest : public ::testing::Test {
     return ReadFileBytes(out);
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(SRecordPeerTest, OurReaderFindsExactlyTheBytesSrecCatWrote) {

@@ -206,7 +206,7 @@ class CMotorolaHexTest : public ::testing::Test {
     hex->SetMessageSink([this](const std::string& text) { messages_.push_back(text); });
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   int files_ = 0;
   std::vector<std::string> messages_;
   CMotHexLine last_line_;

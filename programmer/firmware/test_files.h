@@ -10,8 +10,6 @@
 
 #include "platform/scratch_folder.h"
 
-using TempDir = ScratchFolder;
-
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

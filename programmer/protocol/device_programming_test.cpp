@@ -43,7 +43,7 @@ TEST(CommandDeviceProgramming, ProgramsEveryRecordOfAPackage) {
     SCOPED_TRACE(f.name);
     devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(f.kind)}));
     ASSERT_TRUE(simulator.Start());
-    TempDir dir;
+    ScratchFolder dir;
     // 0x10001 bytes go as two full chunks and one of a single byte; the
     // record after the end mark is never sent.
     const std::vector<uint8_t> big = Pattern(0x10001, 1);
@@ -92,7 +92,7 @@ TEST(CommandDeviceProgramming, ProgramsEveryRecordOfAPackage) {
 TEST(CommandDeviceProgramming, AnEmptyPackageSucceedsAtOnce) {
   devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex)}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("empty.frm"), Package({}));
   Messages messages;
   DeviceAccess access = Access(simulator.servicePort(0), &messages);
@@ -154,7 +154,7 @@ TEST(CommandDeviceProgramming, RefusalsFailTheJob) {
     ASSERT_TRUE(stopped.Start());
     unused = stopped.servicePort(0);
   }
-  TempDir dir;
+  ScratchFolder dir;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -206,7 +206,7 @@ TEST(CommandDeviceProgramming, RepliesAreReadByTheirFieldsAlone) {
   }
   devsim::DeviceSimulator simulator(LoopbackConfig(devices));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("fw.frm"), Package({{0x60020000, bytes}}));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -246,7 +246,7 @@ TEST(CommandDeviceProgramming, AFileCutShortUnderTheJobFailsItAtThatRecord) {
     SCOPED_TRACE(c.name);
     devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex)}));
     ASSERT_TRUE(simulator.Start());
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.File("fw.frm");
     WriteFileBytes(path, package);
     Messages messages;
@@ -279,7 +279,7 @@ TEST(CommandDeviceProgramming, AnAbortEndsTheJobAsCancelled) {
   quiet.faults.silentAfterCommands = 1;
   devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Qex), quiet}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("fw.frm"), Package({{0x60020000, Pattern(0x18000, 5)}}));
   Messages messages;
 
@@ -343,7 +343,7 @@ TEST(CommandDevice, RebootAndEndOfUpdate) {
 // The image is read from the file in one pass: its ranges, and their bytes
 // with a later record over an earlier one winning, as in the file.
 TEST(Kv41Image, RangesAndBytesAsTheFileHasThem) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::vector<uint8_t> a = Pattern(0x40, 1), b = Pattern(0x10, 2), c = Pattern(0x8, 3);
   WriteFileBytes(dir.File("fw.mot"),
                  SRecordFile({{0x20100, c}, {0x20000, a}, {0x20010, b}, {0x20040, {0xAB}}}, 0x20000));
@@ -403,7 +403,7 @@ TEST(Kv41Programming, WritesTheImageThroughTheLoader) {
   std::fill(unit.flash.begin() + 0x20000, unit.flash.begin() + 0x30000, 0x00);
   devsim::DeviceSimulator simulator(LoopbackConfig({unit}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   const std::vector<uint8_t> data = Pattern(0x9000 - 16, 6);
   WriteFileBytes(dir.File("kv41.mot"), SRecordFile({{0x20000, data}}, 0x020000));
 
@@ -499,7 +499,7 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
   }
   devsim::DeviceSimulator simulator(LoopbackConfig(devices));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -522,7 +522,7 @@ TEST(Kv41Programming, RefusalsFailTheJob) {
 TEST(Kv41Programming, AnAbortDuringTheWaitsEndsTheJobAtOnce) {
   devsim::DeviceSimulator simulator(LoopbackConfig({ServiceDevice(DeviceKind::Mirel)}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("kv41.mot"), SRecordFile({{0x20000, Pattern(0x100, 9)}}, 0x20000));
   Messages messages;
   DeviceAccess access = Access(simulator.servicePort(0), &messages);
@@ -546,7 +546,7 @@ TEST(Kv13Programming, SendsTheFileThroughTheParentDevice) {
   qex.units = {{2, "KV-13 1.05"}};
   devsim::DeviceSimulator simulator(LoopbackConfig({qex}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("kv13.hex"), std::string(":10000000AA\r\n:10001000BB\r\n:00000001FF\r\n"));
   Messages messages;
   DeviceAccess access = Access(simulator.servicePort(0), &messages);
@@ -596,7 +596,7 @@ TEST(Kv13Programming, RefusalsFailTheJob) {
   }
   devsim::DeviceSimulator simulator(LoopbackConfig(devices));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("kv13.hex"), std::string(":10000000AA\n"));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -621,7 +621,7 @@ TEST(ProgrammingJobs, PrepareFillsTheRecordAndPicksTheFamilysJob) {
   harva.units = {{1, "KV-13 1.05"}};
   devsim::DeviceSimulator simulator(LoopbackConfig({harva}));
   ASSERT_TRUE(simulator.Start());
-  TempDir dir;
+  ScratchFolder dir;
   WriteFileBytes(dir.File("tz4100_v1.002.frm"), Package({{0xC0000000, Pattern(64, 10)}}));
   WriteFileBytes(dir.File("kv13_v23.hex"), std::string(":00000001FF\r\n"));
   Messages messages;

@@ -19,7 +19,7 @@ void DiscoveryScan::StartScan() {
   DatagramSend send = [this](uint32_t address, uint16_t port, std::span<const uint8_t> data) {
     return socket_.SendTo(address, port, data);
   };
-  ForEachLocalInterface(lister_, [&](const LocalInterface& itf) { SendScanRequests(itf, send, port_); });
+  SendScanRequests(lister_, send, port_);
 }
 
 bool DiscoveryScan::SendAttachedUnitScanRequest(const std::string& address) {

@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "platform/ipv4.h"
+#include "platform/scratch_folder.h"
 #include "platform/tcp_socket.h"
 #include "programmer/firmware/srecord.h"
 #include "programmer/protocol/command_programming.h"
@@ -428,9 +429,8 @@ double Median(std::vector<double> values) {
 }
 
 int Program(const std::string& kind, int rounds) {
-  char pattern[] = "/tmp/bench_probe-XXXXXX";
-  if (!::mkdtemp(pattern)) return 1;
-  const std::string dir = pattern;
+  const ScratchFolder scratch;
+  const std::string dir = scratch.path().string();
   const bool kv41 = kind == "kv41";
   const uint32_t payload = kv41 ? kKv41Size : kQexRecords * kQexRecord;
   const std::string path = dir + (kv41 ? "/image.mot" : "/package.frm");
@@ -533,8 +533,6 @@ int Program(const std::string& kind, int rounds) {
       beforeData.push_back(before * 1e3);
     }
   }
-  std::string command = "rm -rf '" + dir + "'";
-  (void)!std::system(command.c_str());
   if (status != 0) return status;
   auto lowest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   auto highest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };

@@ -1,55 +1,19 @@
 // Runs the calculator on designs with parametric equalisers, as a user does.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "shell/talvor_run_fixture.h"
 
 namespace {
 
-class ParamEQDesign : public ::testing::Test {
+class ParamEQDesign : public TalvorRunFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / (std::string("parameq_run_") + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs talvor on design (a path) and answers the exit status; the report
-  // and log are read into report_ and log_.
-  int Run(const std::string& design) {
-    std::string cmd = "cd '" + dir_.string() + "' && '" TALVOR_BINARY "' '" + design + "' r.txt l.txt >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    report_ = Read(dir_ / "r.txt");
-    log_ = Read(dir_ / "l.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-  }
-  int RunText(const std::string& design) {
-    std::ofstream(dir_ / "d.txt") << design;
-    return Run((dir_ / "d.txt").string());
-  }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   static std::string Design(const char* optimization, const std::string& modules, const std::string& connections) {
     return std::string("[MISC]\nDSP=1;\nEQ_OPTIMIZATION=") + optimization +
            ";\n[CARDS]\nSLOT1=4IN4;\n[CREATOR]\n[MODULE]\n" + modules + "[CONNECTION]\n" + connections;
   }
-
-  fs::path dir_;
-  std::string report_;
-  std::string log_;
 };
 
 const char* const kFiveBands =
