@@ -34,14 +34,14 @@
 //
 //                                                       keyword                     creator
 const ModuleTypeEntry<IOModuleCreator> IOModuleTypeTable[11] = {
-    {"4IN4OUT", Create4In4OutModule},
-    {"4IN4OUT_NEW", Create4In4OutNewModule},
-    {"IN", CreateInModule},
-    {"ADAT_IN", CreateAdatInModule},
-    {"OUT", CreateOutModule},
-    {"ADAT_OUT", CreateAdatOutModule},
-    {"STD4IN", CreateStd4InModule},
-    {"STD4OUT", CreateStd4OutModule},
+    {"4IN4OUT", StandardIO::CreateModule<In4Out4::GModule, StandardIO::k4In4Out>},
+    {"4IN4OUT_NEW", StandardIO::CreateModule<In4Out4::GModule, StandardIO::k4In4OutNew>},
+    {"IN", StandardIO::CreateModule<InN::GModule, StandardIO::kFromCount>},
+    {"ADAT_IN", StandardIO::CreateModule<InN::GModule, StandardIO::kAdatIn>},
+    {"OUT", StandardIO::CreateModule<OutN::GModule, StandardIO::kFromCount>},
+    {"ADAT_OUT", StandardIO::CreateModule<OutN::GModule, StandardIO::kAdatOut>},
+    {"STD4IN", StandardIO::CreateModule<Std4In::GModule>},
+    {"STD4OUT", StandardIO::CreateModule<Std4Out::GModule>},
     {"SURROUND", CreateSurroundModule},
     {"COBRANET", CreateCobranetModule},
     {"GPO", CreateGPOModule},

@@ -131,28 +131,25 @@ namespace OutN {
 using GModule = StandardIO::CountedModule<kOutputDirection>;
 }
 
-// The module factory's callbacks, one per keyword of the I/O table.
-bool Create4In4OutModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                         IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                         Ref<IGUIModule>* out);
-bool Create4In4OutNewModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                            IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                            Ref<IGUIModule>* out);
-bool CreateInModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                    IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                    Ref<IGUIModule>* out);
-bool CreateAdatInModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                        IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                        Ref<IGUIModule>* out);
-bool CreateOutModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                     IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                     Ref<IGUIModule>* out);
-bool CreateAdatOutModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                         IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                         Ref<IGUIModule>* out);
-bool CreateStd4InModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                        IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                        Ref<IGUIModule>* out);
-bool CreateStd4OutModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
-                         IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
-                         Ref<IGUIModule>* out);
+namespace StandardIO {
+
+// The type names the families are made with; an empty one is made from the
+// channel count ("8IN").
+inline constexpr char k4In4Out[] = "4IN4OUT";
+inline constexpr char k4In4OutNew[] = "4IN4OUT_NEW";
+inline constexpr char kAdatIn[] = "ADAT_IN";
+inline constexpr char kAdatOut[] = "ADAT_OUT";
+inline constexpr char kFromCount[] = "";
+
+// The module factory's callback for family G: its module made from the
+// name, the module number and, where G takes one, TypeName, and set up from
+// the statement's cursors.
+template <class G, const char*... TypeName>
+bool CreateModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
+                  IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
+                  Ref<IGUIModule>* out) {
+  const InOutCommon::GModule::SetupParam param{rest, body, setup, mapper, setupAction};
+  return CreateObject<RCObject2<G, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber, TypeName...);
+}
+
+}  // namespace StandardIO
