@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -142,13 +144,20 @@ TEST(PennockDialog, ChecksUpdateScanAndClose) {
   EXPECT_FALSE(dialog.updateButton()->isEnabled());
 
   // The unit has no firmware: checking it is refused with a message.
-  std::string message;
+  // The box is titled like the window, and wide enough to show that title.
+  std::string message, title;
+  int width = 0, titleWidth = 0;
   ModalDriver driver({[&](QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) message = box->text().toStdString();
+    title = modal->windowTitle().toStdString();
+    width = modal->width();
+    titleWidth = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(modal->windowTitle());
     modal->close();
   }});
   ClickCheckBox(list, RowOfType(list, "KV-13"));
   EXPECT_EQ(message, kNoFirmwareMessage);
+  EXPECT_EQ(title, dialog.windowTitle().toStdString());
+  EXPECT_GT(width, titleWidth);
   EXPECT_EQ(list->GetCheck(RowOfType(list, "KV-13")), 0);
   EXPECT_FALSE(dialog.updateButton()->isEnabled());
 
