@@ -19,15 +19,15 @@ int32_t OneWayModule<Family, Direction>::GetChannelDescriptors(int32_t direction
 }
 
 template <class Family, int32_t Direction>
-bool OneWayModule<Family, Direction>::WriteParameters(ISetupTextWriter* writer) {
+bool OneWayModule<Family, Direction>::WriteBracedChannels(ISetupTextWriter* writer, int32_t rows) {
   return writer->PutChar('{') && writer->PutInt(8, this->GetSlot() + 1) &&
          writer->PutInt(20, this->GetChannelCount(Direction)) &&
-         this->WriteBracedRecords(writer, Direction, Side().descriptors, rows_, false);
+         this->WriteBracedRecords(writer, Direction, Side().descriptors, rows, false);
 }
 
 template <int32_t Direction>
 Std4Module<Direction>::Std4Module(const char* name, int32_t moduleNumber)
-    : Base(name, moduleNumber, *Base::Side().std4Shape, Base::Side().std4Rows) {}
+    : Base(name, moduleNumber, *Base::Side().std4Shape, Base::Side().rows) {}
 
 template <int32_t Direction>
 int32_t Std4Module<Direction>::GetTypeName(char* buffer, int32_t size) {
@@ -35,30 +35,43 @@ int32_t Std4Module<Direction>::GetTypeName(char* buffer, int32_t size) {
 }
 
 template <int32_t Direction>
-CountedModule<Direction>::CountedModule(const char* name, int32_t moduleNumber, const char* typeName)
-    : Base(name, moduleNumber, *Base::Side().countedShape, Base::Side().countedRows),
-      typeName_(typeName ? typeName : "") {}
+bool Std4Module<Direction>::WriteParameters(ISetupTextWriter* writer) {
+  return this->WriteBracedChannels(writer, Base::Side().rows);
+}
 
-template <int32_t Direction>
-void CountedModule<Direction>::OnParsed(const InOutCommon::ParamSet& params) {
+template <class Family, int32_t Direction>
+CountedModule<Family, Direction>::CountedModule(const char* name, int32_t moduleNumber, const char* typeName,
+                                                int32_t rows)
+    : Base(name, moduleNumber, *Base::Side().countedShape, rows), typeName_(typeName ? typeName : "") {}
+
+template <class Family, int32_t Direction>
+void CountedModule<Family, Direction>::OnParsed(const InOutCommon::ParamSet& params) {
   const int32_t count = Direction == kInputDirection ? params.inputs : params.outputs;
   if (typeName_.empty()) typeName_ = std::to_string(count) + Base::Side().countSuffix;
 }
 
-template <int32_t Direction>
-int32_t CountedModule<Direction>::GetTypeName(char* buffer, int32_t size) {
+template <class Family, int32_t Direction>
+int32_t CountedModule<Family, Direction>::GetTypeName(char* buffer, int32_t size) {
   return this->CopyTypeName(typeName_, buffer, size);
 }
 
-// Inputs write back only their level and mute, unbraced, each record closed
-// by an empty text.
-template <int32_t Direction>
-bool CountedModule<Direction>::WriteParameters(ISetupTextWriter* writer) {
-  if constexpr (Direction != kInputDirection) return Base::WriteParameters(writer);
-  const int32_t count = this->GetInputCount();
-  if (!writer->PutChar('{') || !writer->PutInt(8, this->GetSlot() + 1) || !writer->PutInt(22, count)) return false;
+template class Std4Module<kInputDirection>;
+template class Std4Module<kOutputDirection>;
+template class CountedModule<InN::GModule, kInputDirection>;
+template class CountedModule<OutN::GModule, kOutputDirection>;
+
+}  // namespace StandardIO
+
+namespace InN {
+
+GModule::GModule(const char* name, int32_t moduleNumber, const char* typeName)
+    : CountedModule(name, moduleNumber, typeName, Side().rows) {}
+
+bool GModule::WriteParameters(ISetupTextWriter* writer) {
+  const int32_t count = GetInputCount();
+  if (!writer->PutChar('{') || !writer->PutInt(8, GetSlot() + 1) || !writer->PutInt(22, count)) return false;
   for (int32_t i = 0; i < count; ++i) {
-    if (!this->WriteChannelValues(writer, kInputDirection, i, InNWriteDescriptors, 2) ||
+    if (!WriteChannelValues(writer, kInputDirection, i, StandardIO::InNWriteDescriptors, 2) ||
         !writer->PutText(i + 1 < count ? 22 : 4, "")) {
       return false;
     }
@@ -66,9 +79,13 @@ bool CountedModule<Direction>::WriteParameters(ISetupTextWriter* writer) {
   return true;
 }
 
-template class Std4Module<kInputDirection>;
-template class Std4Module<kOutputDirection>;
-template class CountedModule<kInputDirection>;
-template class CountedModule<kOutputDirection>;
+}  // namespace InN
 
-}  // namespace StandardIO
+namespace OutN {
+
+GModule::GModule(const char* name, int32_t moduleNumber, const char* typeName)
+    : CountedModule(name, moduleNumber, typeName, kRows) {}
+
+bool GModule::WriteParameters(ISetupTextWriter* writer) { return WriteBracedChannels(writer, kRows); }
+
+}  // namespace OutN

@@ -50,7 +50,7 @@ class GModule : public InOutCommon::FamilyModule<GModule> {
 namespace StandardIO {
 
 // The families whose channels all go one way, by direction (input, output):
-// what they read and write for their channels.
+// what they read for their channels and what names them.
 struct OneWaySide {
   const char* std4Keyword;  // the type name of the STD4 family
   const InOutCommon::FamilyShape* std4Shape;
@@ -58,31 +58,33 @@ struct OneWaySide {
   const char* countSuffix;                       // an IN module of 8 channels is an "8IN"
   const InOutCommon::ChannelNameEntry* names;
   const SetupParamDescriptor* descriptors;
-  int32_t std4Rows;  // descriptor rows of a channel
-  int32_t countedRows;
+  int32_t rows;  // the direction's descriptor rows; OUT names its outputs by fewer
 };
 extern const OneWaySide OneWaySides[2];
 
 // What the one-way families share: the channel names and descriptor rows of
-// their direction, and the write-back "{slot, count}:" with each channel's
-// record in braces.
+// their direction. Each family writes itself back.
 template <class Family, int32_t Direction>
 class OneWayModule : public InOutCommon::FamilyModule<Family> {
  public:
   InOutCommon::ChannelNameTable GetChannelNameTable() override;
   int32_t GetChannelDescriptors(int32_t direction, const SetupParamDescriptor** table) override;
-  bool WriteParameters(ISetupTextWriter* writer) override;
 
  protected:
   static const OneWaySide& Side() { return OneWaySides[Direction]; }
+  // rows: the descriptor rows its channels are named by.
   OneWayModule(const char* name, int32_t moduleNumber, const InOutCommon::FamilyShape& shape, int32_t rows)
       : InOutCommon::FamilyModule<Family>(name, moduleNumber, shape), rows_(rows) {}
+
+  // "{slot, n}:" and each channel's values of the first rows descriptor rows
+  // in braces, ':' between.
+  bool WriteBracedChannels(ISetupTextWriter* writer, int32_t rows);
 
  private:
   int32_t rows_;
 };
 
-// STD4IN and STD4OUT: four channels.
+// STD4IN and STD4OUT: four channels, named by every row of their direction.
 template <int32_t Direction>
 class Std4Module : public OneWayModule<Std4Module<Direction>, Direction> {
   using Base = OneWayModule<Std4Module<Direction>, Direction>;
@@ -90,31 +92,27 @@ class Std4Module : public OneWayModule<Std4Module<Direction>, Direction> {
  public:
   Std4Module(const char* name, int32_t moduleNumber);
   int32_t GetTypeName(char* buffer, int32_t size) override;
+  // "{slot, 4}:" and each channel's whole record in braces.
+  bool WriteParameters(ISetupTextWriter* writer) override;
 };
 
-// IN and OUT, and their ADAT forms: n channels, n given in the slot group.
-template <int32_t Direction>
-class CountedModule : public OneWayModule<CountedModule<Direction>, Direction> {
-  using Base = OneWayModule<CountedModule<Direction>, Direction>;
+// What IN and OUT, and their ADAT forms, share: n channels, n given in the
+// slot group, and a type name that may be made from n.
+template <class Family, int32_t Direction>
+class CountedModule : public OneWayModule<Family, Direction> {
+  using Base = OneWayModule<Family, Direction>;
 
  public:
-  // typeName: "ADAT_IN", or empty for one made from the count ("8IN").
-  CountedModule(const char* name, int32_t moduleNumber, const char* typeName);
   int32_t GetTypeName(char* buffer, int32_t size) override;
-  bool WriteParameters(ISetupTextWriter* writer) override;
 
  protected:
+  // typeName as the family's constructor takes it, rows as OneWayModule's.
+  CountedModule(const char* name, int32_t moduleNumber, const char* typeName, int32_t rows);
   void OnParsed(const InOutCommon::ParamSet& params) override;
 
  private:
   std::string typeName_;
 };
-
-// Both directions are instantiated once, beside the members' definitions.
-extern template class Std4Module<kInputDirection>;
-extern template class Std4Module<kOutputDirection>;
-extern template class CountedModule<kInputDirection>;
-extern template class CountedModule<kOutputDirection>;
 
 }  // namespace StandardIO
 
@@ -124,14 +122,45 @@ using GModule = StandardIO::Std4Module<kInputDirection>;
 namespace Std4Out {
 using GModule = StandardIO::Std4Module<kOutputDirection>;
 }
+
 namespace InN {
-using GModule = StandardIO::CountedModule<kInputDirection>;
-}
+
+// IN and ADAT_IN: n inputs, named by every input row.
+class GModule : public StandardIO::CountedModule<GModule, kInputDirection> {
+ public:
+  // typeName: "ADAT_IN", or empty for one made from the count ("8IN").
+  GModule(const char* name, int32_t moduleNumber, const char* typeName);
+  // "{slot, n}:" and each input's level and mute, unbraced, each closed by an
+  // empty text.
+  bool WriteParameters(ISetupTextWriter* writer) override;
+};
+
+}  // namespace InN
+
 namespace OutN {
-using GModule = StandardIO::CountedModule<kOutputDirection>;
-}
+
+// OUT and ADAT_OUT: n outputs. Their outputs have no GAIN name: LEVEL, MUTE
+// and POLARITY, the first three output rows, name them.
+class GModule : public StandardIO::CountedModule<GModule, kOutputDirection> {
+ public:
+  // typeName: "ADAT_OUT", or empty for one made from the count ("8OUT").
+  GModule(const char* name, int32_t moduleNumber, const char* typeName);
+  // "{slot, n}:" and each output's level, mute and polarity in braces.
+  bool WriteParameters(ISetupTextWriter* writer) override;
+
+ private:
+  static constexpr int32_t kRows = 3;
+};
+
+}  // namespace OutN
 
 namespace StandardIO {
+
+// The templates are instantiated once, beside the members' definitions.
+extern template class Std4Module<kInputDirection>;
+extern template class Std4Module<kOutputDirection>;
+extern template class CountedModule<InN::GModule, kInputDirection>;
+extern template class CountedModule<OutN::GModule, kOutputDirection>;
 
 // The type names the families are made with; an empty one is made from the
 // channel count ("8IN").
@@ -142,14 +171,23 @@ inline constexpr char kAdatOut[] = "ADAT_OUT";
 inline constexpr char kFromCount[] = "";
 
 // The module factory's callback for family G: its module made from the
-// name, the module number and, where G takes one, TypeName, and set up from
-// the statement's cursors.
-template <class G, const char*... TypeName>
+// name, the module number and TypeName, and set up from the statement's
+// cursors.
+template <class G, const char* TypeName>
 bool CreateModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
                   IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
                   Ref<IGUIModule>* out) {
   const InOutCommon::GModule::SetupParam param{rest, body, setup, mapper, setupAction};
-  return CreateObject<RCObject2<G, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber, TypeName...);
+  return CreateObject<RCObject2<G, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber, TypeName);
+}
+
+// The same for the STD4 families, which fix their own type name.
+template <class G>
+bool CreateModule(const char* name, ConfigTextCursor* body, int32_t moduleNumber, ConfigTextCursor* rest,
+                  IModuleSetup* setup, IIOCardModuleMapper* mapper, Ref<IAction>* setupAction,
+                  Ref<IGUIModule>* out) {
+  const InOutCommon::GModule::SetupParam param{rest, body, setup, mapper, setupAction};
+  return CreateObject<RCObject2<G, InOutCommon::GModule::SetupParam>>(param, out, name, moduleNumber);
 }
 
 }  // namespace StandardIO

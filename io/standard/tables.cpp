@@ -30,13 +30,10 @@ const SetupParamDescriptor InNWriteDescriptors[2] = {
     {"4\nMUTE",   InputChannelSet::kInputLevelSet, 1, kValueOnOff,  offsetof(InOutCommon::InputChannelSetup, mute),  nullptr, nullptr, 0},
 };
 
-// OUT modules write the first three output rows: their outputs have no GAIN
-// name.
-//
-//   STD4 keyword  STD4 shape     counted shape  suffix  channel names                     descriptors                               STD4 rows                            counted rows
+//   STD4 keyword  STD4 shape     counted shape  suffix  channel names                     descriptors                               rows
 const OneWaySide OneWaySides[2] = {
-    {"STD4IN",     &Std4InShape,  &InNShape,     "IN",   InOutCommon::InputChannelNames,  InOutCommon::InputChannelDescriptors,  InOutCommon::kInputDescriptorCount,  InOutCommon::kInputDescriptorCount},
-    {"STD4OUT",    &Std4OutShape, &OutNShape,    "OUT",  InOutCommon::OutputChannelNames, InOutCommon::OutputChannelDescriptors, InOutCommon::kOutputDescriptorCount, 3},
+    {"STD4IN",     &Std4InShape,  &InNShape,     "IN",   InOutCommon::InputChannelNames,  InOutCommon::InputChannelDescriptors,  InOutCommon::kInputDescriptorCount},
+    {"STD4OUT",    &Std4OutShape, &OutNShape,    "OUT",  InOutCommon::OutputChannelNames, InOutCommon::OutputChannelDescriptors, InOutCommon::kOutputDescriptorCount},
 };
 
 }  // namespace StandardIO

@@ -2,22 +2,10 @@
 
 #include "config/config_text_cursor.h"
 #include "config/keyword_readers.h"
-#include "config/name.h"
 #include "config/qex_config_interfaces.h"
-#include "control/action_macro.h"
-#include "control/bulk_setup_action.h"
-#include "dspbuild/setup_text_writer.h"
 #include "modules/processing/gain/gain.h"
-#include "modules/processing/gain/param_and_meter.h"
-#include "params/msg_hooked_uap.h"
 
 namespace Gain {
-
-namespace {
-
-constexpr const char* kTypeKeyword = "GAIN";
-
-}  // namespace
 
 bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
   *out = ParamSet{};
@@ -32,79 +20,23 @@ bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) {
   return true;
 }
 
-ParamAndMeter* GModule::Params() const { return ParamAndMeter::From(params_.get()); }
-
-bool GModule::Setup(ConfigTextCursor& text, IModuleSetup*, Ref<IAction>* setupAction) {
-  ParamSet record;
-  if (!ParseSetupText(text, &record)) return false;
-  Ref<IGroupingInfo> made;
-  if (!CreateParamAndMeter(record.level, record.mute != 0, &made)) return false;
-  if (!CreateInputTerminals(1) || !CreateOutputTerminals(1)) return false;
-  params_ = std::move(made);
-  if (!setupAction) return true;
-  return ::CreateBulkSetupAction(static_cast<IGUIModule*>(this), this, record, setupAction);
+bool Family::CreateParamAndMeter(const ParamSet& record, Ref<IGroupingInfo>* out) {
+  return Gain::CreateParamAndMeter(record.level, record.mute != 0, out);
 }
 
-bool GModule::WriteParameters(ISetupTextWriter* writer) {
-  return writer->PutChar('{') && Params()->WriteParameterValues(SetupParamTable, kParamCount, writer) &&
-         writer->PutChar('}');
-}
-
-int32_t GModule::GetTypeName(char* buffer, int32_t size) { return CopyFirstKeyword(kTypeKeyword, buffer, size); }
-
-bool GModule::CreateParameters() {
-  Ref<IName2> name;
-  return GetNameObject(&name) && Params()->CreateUAPs(name.get(), nullptr, SetupParamTable, kParamCount);
-}
-
-bool GModule::EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) {
-  return params_->EnumGroupingMembers(out);
-}
-
-int32_t GModule::GetGroupingType() { return params_->GetGroupingType(); }
-
-int32_t GModule::GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) {
+int32_t Family::LevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) {
   if (channel != 0) return 0;
   if (levelPath) *levelPath = "1";
   if (mutePath) *mutePath = "2";
   return 1;
 }
 
-int32_t GModule::GetLevelMute(int32_t channel, Ref<IUserAccessibleParameter>* level,
-                              Ref<IUserAccessibleParameter>* mute) {
-  const int32_t count = GUIModule::GetLevelMute(channel, level, mute);
-  if (count == 0 || !level) return count;
-  Ref<IUAP_Analog> hooked;
-  if (!CreateMsgHookedUapAnalog(level->get(), "Level", nullptr, &hooked)) return 0;
-  *level = hooked.get();
-  return count;
-}
-
-bool GModule::Quantize(IQuantizeHelper* helper) {
-  Ref<IQuantizedModule> module;
-  if (!CreateQModule(GetName(), params_.get(), false, &module)) return false;
-  return HandOverTo(module.get(), helper);
-}
-
-bool GModule::FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) {
-  return Params()->FindParameter(path, SetupParamTable, kParamCount, parser, uap);
-}
-
-bool GModule::CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) {
-  ParamSet record;
-  if (!ParseSetupText(*text, &record)) return false;
-  Ref<IAction> actions[kParamCount];
-  int32_t filled = 0;
-  if (!Params()->CreateSetActions(SetupParamTable, kParamCount, &record, actions, kParamCount, 0, nullptr, &filled)) {
-    return false;
-  }
-  IAction* range[kParamCount] = {};
-  for (int32_t k = 0; k < filled; ++k) range[k] = actions[k].get();
-  return CreateActionMacroFromRange(std::span<IAction* const>(range, static_cast<size_t>(filled)), out);
+bool Family::CreateQModule(const char* name, ParamAndMeter* list, bool, Ref<IQuantizedModule>* out) {
+  return Gain::CreateQModule(name, list, false, out);
 }
 
 bool GModule::CreateGroupingInfos(int32_t, int32_t, const ConfigTextCursor&, Ref<IEnumGroupingInfos>* out) {
-  IProcessingParameterSet* set = Params()->ParameterSetAt(0);
+  IProcessingParameterSet* set = params_->ParameterSetAt(0);
   Ref<IEnumXXX<IUserAccessibleParameter>> members;
   if (!set || !set->EnumUaps(&members)) return false;
   Ref<IGroupingInfo> info;
@@ -112,8 +44,6 @@ bool GModule::CreateGroupingInfos(int32_t, int32_t, const ConfigTextCursor&, Ref
   IGroupingInfo* range[] = {info.get()};
   return CreateEnumGroupingInfos(range, range + 1, out);
 }
-
-bool GModule::UpdateAllParameters() { return Params()->UpdateAllParameters(); }
 
 bool CreateModule(const char* name, const char* label, int32_t moduleNumber, ConfigTextCursor* text,
                   IModuleSetup* setup, Ref<IAction>* setupAction, Ref<IGUIModule>* out) {

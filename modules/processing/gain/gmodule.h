@@ -5,47 +5,40 @@
 // "1") and "MUTE" (or "2").
 
 #include <cstdint>
+#include <span>
 
 #include "control/grouping_interfaces.h"
-#include "dspbuild/gui_module.h"
+#include "modules/processing/gain/param_and_meter.h"
 #include "modules/processing/gain/tables.h"
+#include "modules/processing/table_gmodule.h"
 
 namespace Gain {
-
-class ParamAndMeter;
 
 // Reads "{level, mute}"; text after the mute word in the group is ignored.
 bool ParseSetupText(ConfigTextCursor& text, ParamSet* out);
 
-class GModule : public GUIModule {
- public:
-  using GUIModule::GUIModule;
-
-  bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  bool CreateParameters() override;
-  bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
-  int32_t GetGroupingType() override;
+// The family as the table module sees it.
+struct Family {
+  using ParamSet = Gain::ParamSet;
+  static constexpr const char* kTypeKeyword = "GAIN";
+  static constexpr std::span<const SetupParamDescriptor> kSetupParams = SetupParamTable;
+  static bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) { return Gain::ParseSetupText(text, out); }
+  static bool CreateParamAndMeter(const ParamSet& record, Ref<IGroupingInfo>* out);
   // Channel 0 only: "1" (level) and "2" (mute).
-  int32_t GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) override;
-  // The level is wrapped so that its title message reads "Level".
-  int32_t GetLevelMute(int32_t channel, Ref<IUserAccessibleParameter>* level,
-                       Ref<IUserAccessibleParameter>* mute) override;
+  static int32_t LevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath);
+  static const char* LevelTitle(int32_t) { return "Level"; }
+  // A gain stage has no high-Q form.
+  static bool CreateQModule(const char* name, ParamAndMeter* list, bool highQ, Ref<IQuantizedModule>* out);
+};
 
-  bool Quantize(IQuantizeHelper* helper) override;
-  bool FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) override;
-  bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
+class GModule : public TableGModule<Family, ParamAndMeter> {
+ public:
+  using TableGModule::TableGModule;
+
   // One gain grouping info over the level and the mute.
   bool CreateGroupingInfos(int32_t a, int32_t b, const ConfigTextCursor& text, Ref<IEnumGroupingInfos>* out) override;
-  bool UpdateAllParameters() override;
 
   virtual ~GModule() = default;
-
- private:
-  ParamAndMeter* Params() const;
-
-  Ref<IGroupingInfo> params_;
 };
 
 }  // namespace Gain

@@ -6,48 +6,42 @@
 // "k"; the bypass is "BYPASS" (or "32"), the mute "MUTE" (or "33").
 
 #include <cstdint>
+#include <span>
 
 #include "control/grouping_interfaces.h"
-#include "dspbuild/gui_module.h"
+#include "modules/processing/geq/param_and_meter.h"
 #include "modules/processing/geq/tables.h"
+#include "modules/processing/table_gmodule.h"
 
 namespace GraphicEQ {
-
-class ParamAndMeter;
 
 // Reads the statement's group; text after it is not read.
 bool ParseSetupText(ConfigTextCursor& text, ParamSet* out);
 
-class GModule : public GUIModule {
+// The family as the table module sees it.
+struct Family {
+  using ParamSet = GraphicEQ::ParamSet;
+  static constexpr const char* kTypeKeyword = "GEQ\nGRAPHIC_EQ";
+  static constexpr std::span<const SetupParamDescriptor> kSetupParams = SetupParamTable;
+  static bool ParseSetupText(ConfigTextCursor& text, ParamSet* out) { return GraphicEQ::ParseSetupText(text, out); }
+  static bool CreateParamAndMeter(const ParamSet& record, Ref<IGroupingInfo>* out);
+  // One channel per band: its gain as the level, titled with the band's
+  // label ("1kHz"); no mute.
+  static int32_t LevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath);
+  static const char* LevelTitle(int32_t channel) { return Bands[channel].label; }
+  static bool CreateQModule(const char* name, ParamAndMeter* list, bool highQ, Ref<IQuantizedModule>* out) {
+    return GraphicEQ::CreateQModule(name, list, highQ, out);
+  }
+};
+
+class GModule : public TableGModule<Family, ParamAndMeter> {
  public:
-  using GUIModule::GUIModule;
-
-  bool Setup(ConfigTextCursor& parameterText, IModuleSetup* setup, Ref<IAction>* setupAction) override;
-  bool WriteParameters(ISetupTextWriter* writer) override;
-  int32_t GetTypeName(char* buffer, int32_t size) override;
-  bool CreateParameters() override;
-  bool EnumGroupingMembers(Ref<IEnumXXX<IUserAccessibleParameter>>* out) override;
-  int32_t GetGroupingType() override;
-  // One channel per band: its gain as the level, no mute.
-  int32_t GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) override;
-  // The level titled with the band's label ("1kHz").
-  int32_t GetLevelMute(int32_t channel, Ref<IUserAccessibleParameter>* level,
-                       Ref<IUserAccessibleParameter>* mute) override;
-
-  bool Quantize(IQuantizeHelper* helper) override;
-  bool FindParameter(const char* path, Ref<ICustomParamParser>* parser, Ref<IUserAccessibleParameter>* uap) override;
-  bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override;
-  bool UpdateAllParameters() override;
+  using TableGModule::TableGModule;
 
   // Sets every parameter from record, as the module's setup action does.
   bool ApplySetupRecord(const ParamSet& record);
 
   virtual ~GModule() = default;
-
- private:
-  ParamAndMeter* Params() const;
-
-  Ref<IGroupingInfo> params_;
 };
 
 }  // namespace GraphicEQ
