@@ -141,8 +141,8 @@ inline std::string RenderSetupText(const std::vector<std::string>& calls) {
 }
 
 // The module's own builder, the module alone in its procedure object, and
-// that object laid out in a fresh table; a step of that which fails stops
-// the case.
+// that object laid out in a fresh table. The case stops at the first of
+// these steps that fails.
 struct AllocatedAlone {
   void Allocate(IQuantizedModule* module) {
     Ref<IProcObjBuilder> builder;

@@ -68,8 +68,8 @@ inline Ref<IProcedureObj> BuiltObject(Creator create, const char* text, int32_t 
 }
 
 // A DSP module of family Q laid out alone in a block of capacity 1, with
-// its design module and what the quantize step made besides. A step of that
-// which fails stops the case.
+// its design module and what the quantize step made besides. The case stops
+// at the first of these steps that fails.
 template <class Q>
 struct Allocated {
   Allocated(Creator create, const char* text) {
