@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -414,12 +415,18 @@ TEST(DesignLoad, CommentsInsideTheBracketsOfRowsAndSettings) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoadResult r = Load(c.sections + "[MISC]DSP=1;\n[CARDS]\n[CREATOR]\n" + c.creator + "[MODULE]\n[CONNECTION]\n");
-    ASSERT_TRUE(r.ok) << r.log;
-    EXPECT_EQ(Rec(r.record), "{-1,-1,-1,-1}");
-    EXPECT_EQ(r.log.find(" !! Load error"), std::string::npos) << r.log;
-    c.check(static_cast<QexConfiguration*>(r.config.get()));
+    // A comment ends at a CR as at an LF: the design with CR line ends alone
+    // loads as its LF twin.
+    for (const char lineEnd : {'\n', '\r'}) {
+      SCOPED_TRACE(std::string(c.name) + (lineEnd == '\r' ? ", CR line ends" : ", LF line ends"));
+      std::string text = c.sections + "[MISC]DSP=1;\n[CARDS]\n[CREATOR]\n" + c.creator + "[MODULE]\n[CONNECTION]\n";
+      std::replace(text.begin(), text.end(), '\n', lineEnd);
+      LoadResult r = Load(text);
+      ASSERT_TRUE(r.ok) << r.log;
+      EXPECT_EQ(Rec(r.record), "{-1,-1,-1,-1}");
+      EXPECT_EQ(r.log.find(" !! Load error"), std::string::npos) << r.log;
+      c.check(static_cast<QexConfiguration*>(r.config.get()));
+    }
   }
 }
 

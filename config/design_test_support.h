@@ -10,6 +10,7 @@
 #include "config/log_capture.h"
 #include "config/qex_config_interfaces.h"
 #include "dspbuild/module_interfaces.h"
+#include "framework/step_test_support.h"
 
 namespace design_test {
 
@@ -18,10 +19,11 @@ struct LoadedDesign {
   std::string log;
   Ref<IQexConfigSetup> config;
 
-  // The configuration keeps the module.
+  // The configuration keeps the module; a module it does not keep stops the
+  // case.
   IGUIModule* Module(const char* name) {
     Ref<IGUIModule> m;
-    EXPECT_TRUE(config && config->FindModule(name, false, &m)) << name;
+    RequireStep(config && config->FindModule(name, false, &m) && m, name);
     return m.get();
   }
 };

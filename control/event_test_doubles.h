@@ -12,6 +12,7 @@
 #include "control/action.h"
 #include "control/message_formatter.h"
 #include "control/qex_event.h"
+#include "framework/step_test_support.h"
 
 namespace event_test {
 
@@ -152,7 +153,7 @@ inline bool SetSourceState(IQexEventSource* source, bool enabled, int32_t token)
 
 inline Ref<IQexEventSource> MakeSimple(IFeedbackToEventGenerator* generator, IUnknown* target = nullptr) {
   Ref<IQexEventSource> source;
-  EXPECT_TRUE(CreateQexSimpleEvent(generator, target, &source));
+  RequireStep(CreateQexSimpleEvent(generator, target, &source) && source);
   return source;
 }
 
@@ -165,12 +166,13 @@ struct ConnectedSource {
   // The source make gives for the generator.
   explicit ConnectedSource(Maker make) {
     Ref<IQexEventSource> made;
-    EXPECT_TRUE(make(generator.get(), &made));
+    RequireStep(make(generator.get(), &made));
     Hold(made.get());
   }
   void Hold(IQexEventSource* made) {
+    RequireStep(made != nullptr);
     source = made;
-    EXPECT_TRUE(source && source->Connect(action.get()));
+    EXPECT_TRUE(source->Connect(action.get()));
   }
   // Switches the source on as its owner does, and forgets what that told the
   // generator.

@@ -64,6 +64,13 @@ TEST(OptimizerOrdering, FeedersComeFirstAndGroupsGather) {
        {{"in", 1}, {"d1", 40}, {"d2", 40}, {"d3", 40}},
        {{"in.B1", "d1.A1"}, {"in.B1", "d2.A1"}, {"d1.B1", "d3.A1"}},
        {{"in", 0}, {"d1", 1}, {"d2", 1}, {"d3", 2}}},
+      // A gain two joins ahead of another (through a module of another
+      // group) can never share its step, so it does not count in the first
+      // gain's cost: that gain goes before the dearer filter.
+      {"a member two joins on does not count",
+       {{"in", 1}, {"g1", 2}, {"x", 35}, {"g2", 2}, {"f", 10}},
+       {{"in.B1", "g1.A1"}, {"g1.B1", "x.A1"}, {"x.B1", "g2.A1"}, {"in.B1", "f.A1"}},
+       {{"in", 0}, {"g1", 1}, {"x", 2}, {"g2", 3}, {"f", 4}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -167,6 +167,47 @@ TEST(Optimizer, LoadTargetSteps) {
   }
 }
 
+// The modules each DSP runs, by the outputs of its procedure objects.
+std::vector<Objects> ModulesByDsp(IOptimizer* optimizer) {
+  std::vector<Objects> dsps;
+  Ref<IProcedureObjCollection> collection;
+  for (uint32_t dsp = 0; optimizer->GetCollection(dsp, &collection); ++dsp) {
+    Objects& modules = dsps.emplace_back();
+    Ref<IProcedureObj> object;
+    for (uint32_t i = 0; collection->GetAt(i, &object); ++i) {
+      Ref<IEnumOutputTerminal> outputs;
+      if (!object->EnumOutputTerminals(&outputs) || !outputs) continue;
+      for (const std::string& path : Names(outputs.get())) modules.push_back(path.substr(0, path.find('.')));
+    }
+  }
+  return dsps;
+}
+
+// Unjoined modules of 1000 ns each: a cut goes where the time before it
+// first reaches that DSP's share of the total, not a module later. The
+// totals are the same either way; only where each module runs shows it.
+TEST(Optimizer, EachCutFallsWhereTheTimeBeforeItReachesItsShare) {
+  struct Case {
+    const char* name;
+    int32_t modules;
+    int32_t dsps;
+    std::vector<Objects> placed;
+  };
+  const Case cases[] = {
+      {"the half lands on a cut", 8, 2, {{"g1", "g2", "g3", "g4"}, {"g5", "g6", "g7", "g8"}}},
+      {"the half lands inside the fourth", 7, 2, {{"g1", "g2", "g3", "g4"}, {"g5", "g6", "g7"}}},
+      {"each third lands on a cut", 9, 3, {{"g1", "g2", "g3"}, {"g4", "g5", "g6"}, {"g7", "g8", "g9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design design;
+    for (int32_t i = 1; i <= c.modules; ++i) design.Add({("g" + std::to_string(i)).c_str(), 2, {1000, 0, 0}, 0, 1});
+    Result r = RunOptimizer(design, c.dsps);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ModulesByDsp(r.optimizer.get()), c.placed);
+  }
+}
+
 TEST(Optimizer, RaisesTheTargetWhileTheLastDspOverflows) {
   Design design;
   for (const char* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) design.Add({name, 2, {6000, 0, 0}, 0, 1});

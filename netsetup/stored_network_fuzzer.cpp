@@ -9,7 +9,7 @@
 #include "tools/fuzzing/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzzing::ScratchFolder folder;
+  static const fuzzing::InputFolder folder;
   const std::string path = folder.Put(wistra::kSettingsFileName, {data, size});
   uint32_t network = 1, mask = 2;
   wistra::LoadStoredNetwork(path, &network, &mask);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/rc_object.h"
+#include "framework/step_test_support.h"
 #include "framework/update_lists.h"
 #include "io/param_writer.h"
 #include "params/processing_parameter_set.h"
@@ -58,7 +59,7 @@ using WriterRecorder = RCObject2<WriterRecorderBody>;
 inline Ref<WriterRecorder> MakeWriter(std::vector<std::string>* log = nullptr,
                                       std::string name = {}) {
   Ref<WriterRecorder> w;
-  EXPECT_TRUE(CreateObject<WriterRecorder>(NullStruct{}, &w, log, std::move(name)));
+  RequireStep(CreateObject<WriterRecorder>(NullStruct{}, &w, log, std::move(name)) && w);
   return w;
 }
 
@@ -66,7 +67,7 @@ inline Ref<WriterRecorder> MakeWriter(std::vector<std::string>* log = nullptr,
 // meanwhile queue themselves in it.
 class PpsList {
  public:
-  PpsList() { EXPECT_TRUE(CreateUpdateList<PPSUpdateList>(true, &ctrl_, &list)); }
+  PpsList() { RequireStep(CreateUpdateList<PPSUpdateList>(true, &ctrl_, &list) && list); }
   ~PpsList() { list->Clear(); }
 
   // Visits the queued sets once (running each Execute); how many there were.

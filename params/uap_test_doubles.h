@@ -16,6 +16,7 @@
 #include "control/feedback_value.h"
 #include "control/message_formatter.h"
 #include "framework/rc_object.h"
+#include "framework/step_test_support.h"
 #include "framework/update_lists.h"
 #include "params/analog_conv.h"
 #include "params/user_accessible_parameter.h"
@@ -83,7 +84,7 @@ using ChangeRecorder = RCObject2<ChangeRecorderBody>;
 inline Ref<ChangeRecorder> MakeChangeRecorder(std::vector<std::string>* log = nullptr,
                                               std::string name = {}) {
   Ref<ChangeRecorder> r;
-  EXPECT_TRUE(CreateObject<ChangeRecorder>(NullStruct{}, &r, log, std::move(name)));
+  RequireStep(CreateObject<ChangeRecorder>(NullStruct{}, &r, log, std::move(name)) && r);
   return r;
 }
 
@@ -126,7 +127,7 @@ using FeedbackRecorder = RCObject2<FeedbackRecorderBody>;
 
 inline Ref<FeedbackRecorder> MakeFeedbackRecorder() {
   Ref<FeedbackRecorder> r;
-  EXPECT_TRUE(CreateObject<FeedbackRecorder>(NullStruct{}, &r));
+  RequireStep(CreateObject<FeedbackRecorder>(NullStruct{}, &r) && r);
   return r;
 }
 
@@ -170,8 +171,7 @@ using ControlValue = RCObject2<ControlValueBody>;
 inline Ref<IPUIValue> MakeControl(int32_t steps, float target, int32_t origin = 0,
                                   IAnalogConv* offered = nullptr, bool hasTarget = true) {
   Ref<IPUIValue> v;
-  EXPECT_TRUE(CreateObject<ControlValue>(NullStruct{}, &v, steps, hasTarget, target, origin,
-                                         offered));
+  RequireStep(CreateObject<ControlValue>(NullStruct{}, &v, steps, hasTarget, target, origin, offered) && v);
   return v;
 }
 
@@ -180,9 +180,9 @@ inline Ref<IPUIValue> MakeControl(int32_t steps, float target, int32_t origin = 
 class UapLists {
  public:
   UapLists() {
-    EXPECT_TRUE(CreateUpdateList<UAPFeedbackList>(true, &feedbackCtrl_, &feedback));
-    EXPECT_TRUE(CreateUpdateList<UAPParamUpdateListCreator>(true, &creatorCtrl_, &creator));
-    EXPECT_TRUE(CreateUpdateList<UAPParamUpdateListSerial>(true, &serialCtrl_, &serial));
+    RequireStep(CreateUpdateList<UAPFeedbackList>(true, &feedbackCtrl_, &feedback) && feedback);
+    RequireStep(CreateUpdateList<UAPParamUpdateListCreator>(true, &creatorCtrl_, &creator) && creator);
+    RequireStep(CreateUpdateList<UAPParamUpdateListSerial>(true, &serialCtrl_, &serial) && serial);
   }
   ~UapLists() {
     feedback->Clear();
@@ -228,7 +228,7 @@ class UapLists {
 inline Ref<IName2> MakeName(const char* text, bool serial = false) {
   const Name::SourceEntry entries[] = {{text, true}, {text, serial}};
   Ref<IName2> name;
-  EXPECT_TRUE(CreateConditionalName(entries, entries + 2, &name));
+  RequireStep(CreateConditionalName(entries, entries + 2, &name) && name);
   return name;
 }
 

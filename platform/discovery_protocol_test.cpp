@@ -159,6 +159,8 @@ TEST(DiscoveryReplyParser, ReadsTheMacAddressAfterAWholeAddressOnly) {
   };
   const Case cases[] = {
       {"\x02QEX10.0.0.1:00-0A-b5-1-FE-7", {0x00, 0x0A, 0xB5, 0x01, 0xFE, 0x07}},
+      // Each field is two digits at most: what runs on is not part of it.
+      {"\x02QEX10.0.0.1:00-0A-b5-1-FE-7C5", {0x00, 0x0A, 0xB5, 0x01, 0xFE, 0x7C}},
       // The reading ends at the first field that does not match.
       {"\x02QEX10.0.1:00-0A-b5-1-FE-7", {0, 0, 0, 0, 0, 0}},
   };

@@ -30,7 +30,7 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzzing::ScratchFolder folder;
+  static const fuzzing::InputFolder folder;
   fuzzing::InputReader input(data, size);
   const std::string_view value = Text(input.Piece());
   const std::string_view entry = Text(input.Piece());

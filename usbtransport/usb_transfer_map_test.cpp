@@ -12,9 +12,29 @@ namespace {
 
 using namespace yoxtel;
 
+// The head request goes host to device, as a vendor request to the device,
+// in the library's own terms.
+static_assert(kVendorOutRequestType ==
+              (int{LIBUSB_ENDPOINT_OUT} | int{LIBUSB_REQUEST_TYPE_VENDOR} | int{LIBUSB_RECIPIENT_DEVICE}));
+
 TEST(USBTransferMap, ValuesTheStackWouldMisreadNeverReachIt) {
-  // A timeout of 0 would make the stack wait for ever.
-  EXPECT_EQ(StackTimeout(0), 1u);
+  // A timeout of 0 would make the stack wait for ever; every other wait
+  // reaches it as given, up to the largest.
+  struct Timeout {
+    uint32_t ms;
+    unsigned int stack;
+  };
+  const Timeout timeouts[] = {
+      {0, 1},
+      {1, 1},
+      {2, 2},
+      {1000, 1000},
+      {UINT32_MAX, UINT32_MAX},
+  };
+  for (const Timeout& t : timeouts) {
+    SCOPED_TRACE(t.ms);
+    EXPECT_EQ(StackTimeout(t.ms), t.stack);
+  }
 
   // A size past the stack's counter would wrap round to a short length (a
   // u16 wLength) or a negative one (an int); the largest that fits passes.

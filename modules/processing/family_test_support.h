@@ -26,6 +26,7 @@
 #include "dspbuild/optimizer.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "framework/step_test_support.h"
 #include "params/uap_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "params/processing_parameter_set.h"
@@ -140,15 +141,16 @@ inline std::string RenderSetupText(const std::vector<std::string>& calls) {
 }
 
 // The module's own builder, the module alone in its procedure object, and
-// that object laid out in a fresh table.
+// that object laid out in a fresh table. The case stops at the first of
+// these steps that fails.
 struct AllocatedAlone {
   void Allocate(IQuantizedModule* module) {
     Ref<IProcObjBuilder> builder;
-    ASSERT_TRUE(module->CreateProcObjBuilder(&builder));
-    ASSERT_TRUE(builder->AddModule(module));
-    ASSERT_TRUE(builder->Build(&object));
-    ASSERT_TRUE(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work));
-    ASSERT_TRUE(object->Allocate(table.Root(), work.get(), nullptr));
+    RequireStep(module && module->CreateProcObjBuilder(&builder) && builder);
+    RequireStep(builder->AddModule(module));
+    RequireStep(builder->Build(&object) && object);
+    RequireStep(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work) && work);
+    RequireStep(object->Allocate(table.Root(), work.get(), nullptr));
   }
 
   Ref<IProcedureObj> object;
@@ -199,7 +201,7 @@ inline ResourceFigures ObjectFigures(IProcedureObj* object) {
 inline std::vector<std::string> MemberNames(IProcedureObj* object) {
   std::vector<std::string> names;
   Ref<IEnumInputTerminal> inputs;
-  EXPECT_TRUE(object->EnumInputTerminals(&inputs));
+  RequireStep(object->EnumInputTerminals(&inputs) && inputs);
   for (const std::string& path : optimizer_doubles::Names(inputs.get())) names.push_back(path.substr(0, path.find('.')));
   return names;
 }
@@ -207,8 +209,8 @@ inline std::vector<std::string> MemberNames(IProcedureObj* object) {
 // A fresh table, work memory and delay memory to allocate into.
 struct AllocationTarget {
   AllocationTarget() {
-    EXPECT_TRUE(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work));
-    EXPECT_TRUE(CreateDelayMemoryAllocator(&delay));
+    RequireStep(CreateObject<RCObject2<optimizer_doubles::FakeWorkMemory>>(NullStruct{}, &work) && work);
+    RequireStep(CreateDelayMemoryAllocator(&delay) && delay);
   }
   bool Allocate(IProcedureObj* object) { return object->Allocate(table.Root(), work.get(), delay.get()); }
   optimizer_doubles::FakeTable table;
@@ -241,6 +243,6 @@ using RecordingTableWriter = RCObject2<RecordingTableWriterBody>;
 
 inline Ref<RecordingTableWriter> MakeRecordingTableWriter() {
   Ref<RecordingTableWriter> writer;
-  EXPECT_TRUE(CreateObject<RecordingTableWriter>(NullStruct{}, &writer));
+  RequireStep(CreateObject<RecordingTableWriter>(NullStruct{}, &writer) && writer);
   return writer;
 }

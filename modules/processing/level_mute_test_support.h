@@ -11,6 +11,7 @@
 
 #include "control/message_formatter.h"
 #include "dspbuild/gui_module.h"
+#include "framework/step_test_support.h"
 #include "params/uap_test_doubles.h"
 
 // The level's title (kind 0) and the mute's value message (kind 1) as
@@ -38,7 +39,7 @@ inline std::vector<std::string> LevelMuteMessages(GUIModule* module, int32_t cha
   const char* mutePath = nullptr;
   module->GetLevelMuteNames(static_cast<uint32_t>(channel), &levelPath, &mutePath);
   Ref<IMessageFormatter> text;
-  EXPECT_TRUE(CreateMessageFormatterText("plain", &text));
+  RequireStep(CreateMessageFormatterText("plain", &text) && text);
   Ref<IUserAccessibleParameter> plain;
   if (level && module->FindParameter(levelPath, nullptr, &plain)) plain->SetFeedbackMessage(0, text.get());
   if (mute && module->FindParameter(mutePath, nullptr, &plain)) plain->SetFeedbackMessage(1, text.get());

@@ -212,22 +212,31 @@ TEST(Kv41FlashImage, HeaderDataAndPadding) {
   EXPECT_EQ(std::count(image.begin() + 8, image.begin() + 0x10000, 0xFF), 0x10000 - 8);
   EXPECT_EQ(image[0x10000], 0x22);
 
-  struct Refused {
+  // Data in the boot area or past the flash is refused; data that ends on
+  // the flash's last byte is built.
+  struct Bound {
     const char* name;
     std::vector<ImageSection> ranges;
-    const char* problem;
+    const char* problem;  // null: built, up to the flash's end
   };
-  const Refused refused[] = {
+  const Bound bounds[] = {
       {"boot area", {Section(0x1FFF0, 4, 0), Section(0x20000, 16, 0)},
        "the firmware file has data at 0001FFF0, in the boot area"},
+      {"up to the flash's last byte", {Section(0x7FFF0, 0x10, 0x33)}, nullptr},
       {"past the flash", {Section(0x7FFF0, 0x20, 0)},
        "the firmware file has data up to 0008000F, beyond the flash"},
       {"no data", {}, "the firmware file holds no data"},
   };
-  for (const Refused& r : refused) {
-    SCOPED_TRACE(r.name);
-    EXPECT_FALSE(BuildKv41FlashImage(r.ranges, 0, &image, &problem));
-    EXPECT_EQ(problem, r.problem);
+  for (const Bound& b : bounds) {
+    SCOPED_TRACE(b.name);
+    image.clear();
+    problem.clear();
+    EXPECT_EQ(BuildKv41FlashImage(b.ranges, 0, &image, &problem), b.problem == nullptr);
+    EXPECT_EQ(problem, b.problem ? b.problem : "");
+    if (!b.problem) {
+      ASSERT_EQ(image.size(), kKv41FlashEnd - kKv41ImageStart);
+      EXPECT_EQ(image.back(), 0x33);
+    }
   }
 }
 

@@ -48,9 +48,9 @@ class MemoryFile {
 // A folder of the process's own for readers that replace their file through
 // a neighbour; in memory where there is one, since such saves sync the file
 // to its disk. Removed with everything in it at the end.
-class ScratchFolder {
+class InputFolder {
  public:
-  ScratchFolder() : folder_(Base()) {}
+  InputFolder() : folder_(Base()) {}
 
   // The file `name` in the folder, holding `bytes`; its path.
   std::string Put(const char* name, std::span<const uint8_t> bytes) const {

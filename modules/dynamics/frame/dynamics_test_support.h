@@ -21,6 +21,7 @@
 #include "dspbuild/module_test_support.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "params/processing_parameter_set.h"
 
@@ -39,15 +40,15 @@ inline bool Make(Creator create, const char* text, Ref<IGUIModule>* out, const c
 
 // The family's own DSP module (the last one quantized) of count modules of
 // text; the design modules go to *designs when it is given, as a build
-// keeps them.
+// keeps them. A module that cannot be made or quantized stops the case.
 inline std::vector<Ref<IQuantizedModule>> DspModules(Creator create, const char* text, int32_t count,
                                                      std::vector<Ref<IGUIModule>>* designs = nullptr) {
   std::vector<Ref<IQuantizedModule>> made;
   for (int32_t i = 0; i < count; ++i) {
     Ref<IGUIModule> module;
-    EXPECT_TRUE(Make(create, text, &module));
+    RequireStep(Make(create, text, &module) && module);
     RecordingQuantizeHelper helper;
-    EXPECT_TRUE(module->Quantize(&helper));
+    RequireStep(module->Quantize(&helper) && !helper.modules.empty());
     made.push_back(helper.modules.back());
     if (designs) designs->push_back(module);
   }
@@ -60,19 +61,20 @@ inline Ref<IProcedureObj> BuiltObject(Creator create, const char* text, int32_t 
   std::vector<Ref<IQuantizedModule>> modules = DspModules(create, text, count);
   Ref<IProcObjBuilder> builder;
   Ref<IProcedureObj> object;
-  if (!modules[0]->CreateProcObjBuilder(&builder)) return object;
+  if (modules.empty() || !modules[0]->CreateProcObjBuilder(&builder)) return object;
   for (const Ref<IQuantizedModule>& m : modules) EXPECT_TRUE(builder->AddModule(m.get()));
   EXPECT_TRUE(builder->Build(&object));
   return object;
 }
 
 // A DSP module of family Q laid out alone in a block of capacity 1, with
-// its design module and what the quantize step made besides.
+// its design module and what the quantize step made besides. The case stops
+// at the first of these steps that fails.
 template <class Q>
 struct Allocated {
   Allocated(Creator create, const char* text) {
-    EXPECT_TRUE(Make(create, text, &module));
-    EXPECT_TRUE(module->Quantize(&helper));
+    RequireStep(Make(create, text, &module) && module);
+    RequireStep(module->Quantize(&helper) && !helper.modules.empty());
     dsp = helper.modules.back();
     layout.Allocate(dsp.get());
   }
