@@ -1,6 +1,8 @@
 #pragma once
-// The library's whole face to its client program: six plain C functions and
-// the notification callback. Everything else in the library stays hidden.
+/* The library's whole face to its client program: six plain C functions and
+ * the notification callback. Everything else in the library stays hidden.
+ * Kept to C89 (no line comments, no comma after an enum's last constant) so
+ * that a client in any C or C++ takes it. */
 
 #include <stdint.h>
 
@@ -14,19 +16,19 @@
 extern "C" {
 #endif
 
-// Codes handed to the client's callback.
+/* Codes handed to the client's callback. */
 enum USBNotifyCode {
   NotifyDeviceOpened = 0x1000000,
   NotifyDeviceRemoved = 0x2000000,
   NotifyTransactionFinished = 0x3000000,
-  NotifyRxAvailable = 0x4000000,
+  NotifyRxAvailable = 0x4000000
 };
 
-// Runs on the library's worker thread for finished transactions and received
-// packets, and on the library's monitor thread when the device opens or goes
-// away; the first opening is told within SetCallback, on its thread. It may
-// collect packets with GetNextFinishedPacket and GetNextRxPacket; from any
-// notification, DestroyUSB fails and CreateUSB returns null.
+/* Runs on the library's worker thread for finished transactions and received
+ * packets, and on the library's monitor thread when the device opens or goes
+ * away; the first opening is told within SetCallback, on its thread. It may
+ * collect packets with GetNextFinishedPacket and GetNextRxPacket; from any
+ * notification, DestroyUSB fails and CreateUSB returns null. */
 typedef void (*USBNotifyCallback)(int32_t code);
 
 YOXTEL_API void* CreateUSB(void);
