@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
+
 namespace {
 
 struct IItem : IUnknown {
@@ -25,7 +27,7 @@ std::vector<Ref<IItem>> MakeItems(const std::string& tags) {
   std::vector<Ref<IItem>> items;
   for (char t : tags) {
     Ref<IItem> item;
-    EXPECT_TRUE(CreateObject<RCObject2<Item>>(NullStruct{}, &item, t));
+    RequireStep(CreateObject<RCObject2<Item>>(NullStruct{}, &item, t) && item);
     items.push_back(item);
   }
   return items;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/name.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ class RenderTest : public ::testing::Test {
     const Name::SourceEntry entries[] = {{panelName, panelName[0] != '\0'},
                                          {serialName, serialName[0] != '\0'}};
     Ref<IName2> name;
-    EXPECT_TRUE(CreateConditionalName(std::begin(entries), std::end(entries), &name));
+    RequireStep(CreateConditionalName(std::begin(entries), std::end(entries), &name) && name);
     Ref<FakeParam> param;
-    EXPECT_TRUE(CreateObject<RCObject2Ex<FakeParam>>(NullStruct{}, &param, name.get(),
-                                                     std::string(value)));
+    RequireStep(CreateObject<RCObject2Ex<FakeParam>>(NullStruct{}, &param, name.get(),
+                                                     std::string(value)) && param);
     return param;
   }
 

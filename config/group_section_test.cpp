@@ -15,6 +15,7 @@
 #include "control/group_collection.h"
 #include "control/grouping_set.h"
 #include "dspbuild/module_interfaces.h"
+#include "framework/step_test_support.h"
 #include "params/default_preset.h"
 #include "params/user_accessible_parameter.h"
 
@@ -65,7 +66,7 @@ Loaded Load(const std::string& groups) {
 
 size_t MemberCount(IGroupingInfoSet* set) {
   Ref<IEnumGroupingInfos> members;
-  EXPECT_TRUE(set->EnumMembers(&members));
+  RequireStep(set->EnumMembers(&members) && members);
   size_t n = 0;
   for (Ref<IGroupingInfo> info; members->Next(1, &info, nullptr) == S_OK;) ++n;
   return n;
@@ -272,7 +273,7 @@ TEST(GroupSection, SelectedChannelsAreTheMembers) {
 std::vector<IUAP_Analog*> ChannelLevels(IGroupingInfoSet* set) {
   std::vector<IUAP_Analog*> levels;
   Ref<IEnumGroupingInfos> members;
-  EXPECT_TRUE(set->EnumMembers(&members));
+  RequireStep(set->EnumMembers(&members) && members);
   for (Ref<IGroupingInfo> info; members->Next(1, &info, nullptr) == S_OK;) {
     IUserAccessibleParameter* first = FirstParameter(info.get());
     EXPECT_NE(first, nullptr);

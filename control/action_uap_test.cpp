@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/action_test_doubles.h"
+#include "framework/step_test_support.h"
 #include "params/param_actions.h"
 #include "params/param_set_double.h"
 #include "params/uap_accessors.h"
@@ -27,11 +28,11 @@ IFeedbackToAction* FeedbackFace(IAction* action) {
 // One parameter of each kind, selectors where the kind can be one.
 struct Parameters {
   Parameters() {
-    EXPECT_TRUE(CreateUapAnalogLinear(0.0f, -60.0f, 12.0f, 0.1f, 0, kUapCreateSelector, &analog));
-    EXPECT_TRUE(CreateUapOnOff(false, &onOff));
-    EXPECT_TRUE(CreateUapList(3, 0, 10, kUapCreateSelector, &list));
-    EXPECT_TRUE(CreateUapPackedOnOff(0, nullptr, &packed));
-    EXPECT_TRUE(CreateUapString("", &text));
+    RequireStep(CreateUapAnalogLinear(0.0f, -60.0f, 12.0f, 0.1f, 0, kUapCreateSelector, &analog) && analog);
+    RequireStep(CreateUapOnOff(false, &onOff) && onOff);
+    RequireStep(CreateUapList(3, 0, 10, kUapCreateSelector, &list) && list);
+    RequireStep(CreateUapPackedOnOff(0, nullptr, &packed) && packed);
+    RequireStep(CreateUapString("", &text) && text);
   }
   Ref<IUAP_Analog> analog;
   Ref<IUAP_OnOff> onOff;

@@ -12,6 +12,7 @@
 
 #include "config/log_capture.h"
 #include "control/grouping_interfaces.h"
+#include "framework/step_test_support.h"
 #include "params/default_preset.h"
 #include "framework/update_lists.h"
 #include "params/uap_custom.h"
@@ -23,34 +24,34 @@ using Params = std::vector<IUserAccessibleParameter*>;
 
 Ref<IGroupingInfo> Info(const Params& params, int32_t type) {
   Ref<IEnumXXX<IUserAccessibleParameter>> members;
-  EXPECT_TRUE(CreateEnumerator<IUserAccessibleParameter>(params.begin(), params.end(), &members));
+  RequireStep(CreateEnumerator<IUserAccessibleParameter>(params.begin(), params.end(), &members) && members);
   Ref<IGroupingInfo> info;
-  EXPECT_TRUE(CreateGroupInfo(members.get(), type, &info));
+  RequireStep(CreateGroupInfo(members.get(), type, &info) && info);
   return info;
 }
 
 Ref<GroupingInfoSet> Set(int32_t kind, int32_t number, const std::vector<Params>& modules, const char* range) {
   Ref<GroupingInfoSet> set;
-  EXPECT_TRUE(CreateEmptyGroupingInfoSet(kind, number, &set));
+  RequireStep(CreateEmptyGroupingInfoSet(kind, number, &set) && set);
   for (const Params& m : modules) set->AddMember(Info(m, kind).get());
   if (range) {
     EXPECT_TRUE(set->ParseRange(ConfigTextCursor(range, true)));
   }
   Ref<IActionForGroupBuilder> action;
-  EXPECT_TRUE(CreateActionForGroup(&action));
+  RequireStep(CreateActionForGroup(&action) && action);
   set->SetAction(action.get());
   return set;
 }
 
 Ref<IUAP_Analog> Level(float value) {
   Ref<IUAP_Analog> uap;
-  EXPECT_TRUE(CreateUapAnalogLinear(value, -60.0f, 12.0f, 0.5f, 0, &uap));
+  RequireStep(CreateUapAnalogLinear(value, -60.0f, 12.0f, 0.5f, 0, &uap) && uap);
   return uap;
 }
 
 Ref<IUAP_OnOff> Mute() {
   Ref<IUAP_OnOff> uap;
-  EXPECT_TRUE(CreateUapOnOff(false, &uap));
+  RequireStep(CreateUapOnOff(false, &uap) && uap);
   return uap;
 }
 
@@ -88,12 +89,12 @@ GainGroup MakeGain(const std::vector<float>& levels, const char* range, const ch
     g.mutes.push_back(Mute());
     modules.push_back({U(g.levels.back().get()), U(g.mutes.back().get())});
   }
-  EXPECT_TRUE(GetDefaultPreset(&g.preset));
+  RequireStep(GetDefaultPreset(&g.preset) && g.preset);
   std::map<std::string, PreparedGroup> groups;
   groups["GROUP3"] = PreparedGroup{displayName, {{g.preset, Set(kGroupKindGain, 3, modules, range)}}};
   if (!CreateGroupCollection(true, nullptr, groups, &g.collection)) return g;
-  EXPECT_TRUE(g.collection->FindGroupItem("GROUP3", 0, "LEVEL", &g.levelMaster));
-  EXPECT_TRUE(g.collection->FindGroupItem("GROUP3", 0, "MUTE", &g.muteMaster));
+  RequireStep(g.collection->FindGroupItem("GROUP3", 0, "LEVEL", &g.levelMaster) && g.levelMaster);
+  RequireStep(g.collection->FindGroupItem("GROUP3", 0, "MUTE", &g.muteMaster) && g.muteMaster);
   return g;
 }
 
@@ -237,7 +238,7 @@ struct AlwaysActive : RCObjectRootEx<RCObjectSingleThreadModel>, IGroupCheckActi
 Ref<IName2> GroupName(const char* word, const char* display) {
   const Name::SourceEntry texts[] = {{word, true}, {display, display[0] == '#'}};
   Ref<IName2> name;
-  EXPECT_TRUE(CreateConditionalName(texts, texts + 2, &name));
+  RequireStep(CreateConditionalName(texts, texts + 2, &name) && name);
   return name;
 }
 
@@ -354,7 +355,7 @@ struct SyncGroup {
 
 SyncGroup MakeSync(int32_t kind, const std::vector<Params>& modules, IGroupValueRouter* router = nullptr) {
   SyncGroup g;
-  EXPECT_TRUE(GetDefaultPreset(&g.preset));
+  RequireStep(GetDefaultPreset(&g.preset) && g.preset);
   std::map<std::string, PreparedGroup> groups;
   groups["GROUP5"] = PreparedGroup{"", {{g.preset, Set(kind, 5, modules, nullptr)}}};
   if (CreateGroupCollection(true, router, groups, &g.collection)) g.collection->SetCurrentPreset(g.preset.get());

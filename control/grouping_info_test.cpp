@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "params/user_accessible_parameter.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 Ref<IEnumXXX<IUserAccessibleParameter>> NoMembers() {
   std::vector<IUserAccessibleParameter*> none;
   Ref<IEnumXXX<IUserAccessibleParameter>> members;
-  EXPECT_TRUE(CreateEnumerator<IUserAccessibleParameter>(none.begin(), none.end(), &members));
+  RequireStep(CreateEnumerator<IUserAccessibleParameter>(none.begin(), none.end(), &members) && members);
   return members;
 }
 

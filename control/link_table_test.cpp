@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/event_test_doubles.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ using namespace event_test;
 // One table with one node between a source and a linked action.
 struct Linked {
   explicit Linked(bool initialState = false) {
-    EXPECT_TRUE(CreateLinkTable(initialState, &table));
-    EXPECT_TRUE(table->CreateNode(&node));
+    RequireStep(CreateLinkTable(initialState, &table) && table);
+    RequireStep(table->CreateNode(&node) && node);
     EXPECT_TRUE(table->AddNode(node.get()));
     generator = MakeGenerator();
     source = MakeSimple(generator.get());
@@ -142,8 +143,8 @@ Ref<CapturingSource> MakeCapturing(IFeedbackToEventSource* sink) {
 // A node of a new table connected to a capturing source.
 struct Captured {
   Captured() {
-    EXPECT_TRUE(CreateLinkTable(false, &table));
-    EXPECT_TRUE(table->CreateNode(&node));
+    RequireStep(CreateLinkTable(false, &table) && table);
+    RequireStep(table->CreateNode(&node) && node);
     table->AddNode(node.get());
     sink = MakeStateSink(&log);
     source = MakeCapturing(sink.get());

@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "control/action_interfaces.h"
+#include "framework/step_test_support.h"
 #include "params/analog_conv.h"
 
 namespace {
 
 Ref<IPUIValue> MakeValue(int32_t a, int32_t b, IUnknown* target, int32_t origin) {
   Ref<IPUIValue> value;
-  EXPECT_TRUE(CreatePUIValue(a, b, target, origin, &value));
+  RequireStep(CreatePUIValue(a, b, target, origin, &value) && value);
   return value;
 }
 
 // A converter over 0..65535 in steps of 1 reads a step as its own number.
 Ref<IAnalogConv> Converter(float max, int32_t precedence) {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLinear(0.0f, max, max / 65535.0f, precedence, &c));
+  RequireStep(GetCnvLinear(0.0f, max, max / 65535.0f, precedence, &c) && c);
   return c;
 }
 

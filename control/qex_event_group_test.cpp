@@ -8,6 +8,7 @@
 #include "control/event_test_doubles.h"
 #include "control/message_list.h"
 #include "control/qex_event.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using namespace event_test;
 Ref<IMessageList> Items(std::initializer_list<const char*> texts) {
   std::vector<const char*> list(texts);
   Ref<IMessageList> made;
-  EXPECT_TRUE(CreateMessageList(list.data(), static_cast<int32_t>(list.size()), &made));
+  RequireStep(CreateMessageList(list.data(), static_cast<int32_t>(list.size()), &made) && made);
   return made;
 }
 
@@ -37,9 +38,9 @@ constexpr GroupKind kGroupKinds[] = {
 // that switches the event on switches the group on as well.
 struct Fixture : ConnectedSource {
   Fixture(const GroupKind& kind, IMessageList* list) {
-    EXPECT_TRUE(kind.make(generator.get(), list, &group));
+    RequireStep(kind.make(generator.get(), list, &group) && group);
     Ref<IQexEventSource> event;
-    EXPECT_TRUE(group->CreateEvent(-1, nullptr, &event));
+    RequireStep(group->CreateEvent(-1, nullptr, &event));
     Hold(event.get());
   }
   Ref<IQexEventSourceGroup> group;
@@ -153,10 +154,10 @@ TEST(QexEventGroup, ReleasingTheGroupLetsItsEventsGo) {
 struct Knob {
   explicit Knob(int32_t count, IMessageList* list = nullptr) {
     generator = MakeGenerator();
-    EXPECT_TRUE(CreateKnobSelectEventGroup(generator.get(), list, &group));
+    RequireStep(CreateKnobSelectEventGroup(generator.get(), list, &group) && group);
     for (int32_t i = 0; i < count; ++i) {
       Ref<IQexEventSource> event;
-      EXPECT_TRUE(group->CreateEvent(i, nullptr, &event));
+      RequireStep(group->CreateEvent(i, nullptr, &event) && event);
       Ref<ScriptedAction> action = MakeAction();
       action->performAnswer = true;
       event->Connect(action.get());

@@ -5,6 +5,7 @@
 
 #include "control/event_test_doubles.h"
 #include "control/qex_event.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ struct TwoStage {
     execution = MakeSimple(executing);
     SetSourceState(selection.get(), true, kToken);
     SetSourceState(execution.get(), true, kToken);
-    EXPECT_TRUE(CreateTwoStageEventSource(selection.get(), execution.get(), &source));
+    RequireStep(CreateTwoStageEventSource(selection.get(), execution.get(), &source) && source);
     action = MakeAction();
     source->Connect(action.get());
   }

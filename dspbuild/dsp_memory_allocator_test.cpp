@@ -6,6 +6,7 @@
 #include "config/log_capture.h"
 #include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/dsp_memory_test_doubles.h"
+#include "framework/step_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
@@ -13,13 +14,13 @@ namespace {
 
 Ref<IWorkMemoryAllocator> Work() {
   Ref<IWorkMemoryAllocator> work;
-  EXPECT_TRUE(CreateWorkMemoryAllocator(&work));
+  RequireStep(CreateWorkMemoryAllocator(&work) && work);
   return work;
 }
 
 Ref<IDelayMemoryAllocator> Delay() {
   Ref<IDelayMemoryAllocator> delay;
-  EXPECT_TRUE(CreateDelayMemoryAllocator(&delay));
+  RequireStep(CreateDelayMemoryAllocator(&delay) && delay);
   return delay;
 }
 

@@ -9,6 +9,7 @@
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
+#include "framework/step_test_support.h"
 #include "params/user_accessible_parameter.h"
 
 namespace {
@@ -51,7 +52,7 @@ Ref<IGUIModule> Make(const char* name, const char* label, int32_t number, bool h
   Ref<IGUIModule> module;
   CreateObject<RCObject2<TestModule>>(NullStruct{}, &module, name, label, number);
   GUIModule::SetupParam param{ConfigTextCursor(text, true), &setup, nullptr};
-  EXPECT_TRUE(static_cast<TestModule*>(module.get())->Initialize(param));
+  RequireStep(static_cast<TestModule*>(module.get())->Initialize(param));
   return module;
 }
 

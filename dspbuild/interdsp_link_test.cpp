@@ -4,6 +4,7 @@
 
 #include "dspbuild/optimizer_test_doubles.h"
 #include "config/log_capture.h"
+#include "framework/step_test_support.h"
 
 using namespace optimizer_doubles;
 
@@ -28,9 +29,9 @@ Design MakeDesign() {
 std::vector<Ref<IReplaceTerminal>> Split(IOutputTerminal* output, std::vector<IInputTerminal*> inputs,
                                          const char* inName, const char* outName) {
   Ref<IEnumInputTerminal> moving;
-  EXPECT_TRUE(CreateEnumerator<IInputTerminal>(inputs.begin(), inputs.end(), &moving));
+  RequireStep(CreateEnumerator<IInputTerminal>(inputs.begin(), inputs.end(), &moving) && moving);
   Ref<IReplaceTerminal> reroute;
-  EXPECT_TRUE(output->SplitForInterconnect(moving.get(), inName, outName, &reroute));
+  RequireStep(output->SplitForInterconnect(moving.get(), inName, outName, &reroute) && reroute);
   return {reroute};
 }
 

@@ -5,6 +5,7 @@
 
 #include "dspbuild/terminal_test_doubles.h"
 #include "config/log_capture.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ using ::testing::ElementsAre;
 
 Ref<IInputTerminal> LoopbackInput() {
   Ref<IInputTerminal> t;
-  EXPECT_TRUE(Loopback::CreateInputTerminalForLB("A1", &t));
+  RequireStep(Loopback::CreateInputTerminalForLB("A1", &t) && t);
   return t;
 }
 
 Ref<IOutputTerminal> LoopbackOutput(ITerminal* paired = nullptr) {
   Ref<IOutputTerminal> t;
-  EXPECT_TRUE(Loopback::CreateOutputTerminalForLB("B1", paired, &t));
+  RequireStep(Loopback::CreateOutputTerminalForLB("B1", paired, &t) && t);
   return t;
 }
 

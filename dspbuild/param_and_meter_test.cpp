@@ -13,6 +13,7 @@
 #include "control/action_uap.h"
 #include "dspbuild/param_set_test_doubles.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "params/custom_param_parsers.h"
 #include "params/pps_level_sets.h"
 #include "params/pps_test_doubles.h"
@@ -65,7 +66,7 @@ constexpr int32_t kTableSize = 7;
 Ref<IName2> ModuleName() {
   const Name::SourceEntry entries[] = {{"Mix", true}};
   Ref<IName2> name;
-  EXPECT_TRUE(CreateConditionalName(entries, entries + 1, &name));
+  RequireStep(CreateConditionalName(entries, entries + 1, &name) && name);
   return name;
 }
 

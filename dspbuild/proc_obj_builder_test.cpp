@@ -5,6 +5,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/procedure_object.h"
 #include "config/log_capture.h"
+#include "framework/step_test_support.h"
 
 using namespace optimizer_doubles;
 
@@ -248,10 +249,10 @@ constexpr ProcedureBlockLayout kLayout{
 Ref<IProcedureObj> BuildPair(Design* design) {
   Ref<IProcObjBuilder> builder;
   Ref<IProcedureObj> object;
-  EXPECT_TRUE(design->Module("m1")->CreateProcObjBuilder(&builder));
+  RequireStep(design->Module("m1")->CreateProcObjBuilder(&builder) && builder);
   EXPECT_TRUE(builder->AddModule(design->Module("m1")));
   EXPECT_TRUE(builder->AddModule(design->Module("m2")));
-  EXPECT_TRUE(builder->Build(&object));
+  RequireStep(builder->Build(&object) && object);
   return object;
 }
 

@@ -11,6 +11,7 @@
 #include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/dsp_memory_test_doubles.h"
 #include "dspbuild/meter_info.h"
+#include "framework/step_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
@@ -30,19 +31,19 @@ std::ostream& operator<<(std::ostream& os, const Span& s) {
 class TableFixture {
  public:
   TableFixture() {
-    EXPECT_TRUE(CreateProcTable(&table, &root));
-    EXPECT_TRUE(CreateWorkMemoryAllocator(&work));
+    RequireStep(CreateProcTable(&table, &root) && table && root);
+    RequireStep(CreateWorkMemoryAllocator(&work) && work);
     memory = RecordingDspMemory::Create();
   }
 
   Ref<IProcTableBuilder> Block(IProcTableAllocator* allocator, int32_t size) {
     Ref<IProcTableBuilder> block;
-    EXPECT_TRUE(allocator->Allocate(size, &block));
+    RequireStep(allocator->Allocate(size, &block) && block);
     return block;
   }
   static Ref<IProcTableWriter> WriterOf(IProcTableBuilder* block, int32_t offset, int32_t size) {
     Ref<IProcTableWriter> writer;
-    EXPECT_TRUE(block->GetWriter(offset, size, &writer));
+    RequireStep(block->GetWriter(offset, size, &writer) && writer);
     return writer;
   }
   static void PutWord(IProcTableWriter* writer, int32_t offset, uint32_t value) {

@@ -13,6 +13,7 @@
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/procedure_object.h"
 #include "dspbuild/terminal_interfaces.h"
+#include "framework/step_test_support.h"
 
 using dsp_memory_doubles::RecordingDspMemory;
 
@@ -75,7 +76,7 @@ Ref<BlockObject> Object(const ObjectDef& def) {
 
 Ref<ProcedureObjCollection> Collection(const std::vector<Ref<IProcedureObj>>& objects) {
   Ref<ProcedureObjCollection> collection;
-  EXPECT_TRUE(CreateProcedureObjCollection(nullptr, &collection));
+  RequireStep(CreateProcedureObjCollection(nullptr, &collection) && collection);
   for (const auto& object : objects) EXPECT_TRUE(collection->Add(object.get()));
   return collection;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dspbuild/optimizer_test_doubles.h"
+#include "framework/step_test_support.h"
 
 using namespace optimizer_doubles;
 
@@ -27,7 +28,7 @@ class PlainModule : public QuantizeModule {
 };
 
 PlainModule* Make(const char* name, Ref<IQuantizedModule>* out) {
-  EXPECT_TRUE(CreateObject<RCObject2Ex<PlainModule>>(NullStruct{}, out, name));
+  RequireStep(CreateObject<RCObject2Ex<PlainModule>>(NullStruct{}, out, name) && *out);
   return static_cast<PlainModule*>(out->get());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dspbuild/terminal_test_doubles.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -52,14 +53,14 @@ class TerminalListTest : public ::testing::Test {
 
   Ref<Builder> NewList(int count) {
     Ref<Builder> list;
-    EXPECT_TRUE(Family<I>::List(&list));
+    RequireStep(Family<I>::List(&list) && list);
     for (int i = 0; i < count; ++i) EXPECT_TRUE(list->Add(T(i)));
     return list;
   }
 
   static Ref<Enum> EnumOf(Builder* list) {
     Ref<Enum> e;
-    EXPECT_TRUE(list->GetEnum(&e));
+    RequireStep(list->GetEnum(&e) && e);
     return e;
   }
 

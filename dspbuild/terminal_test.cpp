@@ -10,6 +10,7 @@
 
 #include "dspbuild/terminal_test_doubles.h"
 #include "config/log_capture.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -26,20 +27,20 @@ using ::testing::IsEmpty;
 
 Ref<IInputTerminal> Input(const char* name, int32_t index = -1) {
   Ref<IInputTerminal> t;
-  EXPECT_TRUE(CreateInputTerminal(name, index, &t));
+  RequireStep(CreateInputTerminal(name, index, &t) && t);
   return t;
 }
 
 Ref<IOutputTerminal> Output(const char* name, int32_t index = -1) {
   Ref<IOutputTerminal> t;
-  EXPECT_TRUE(CreateOutputTerminal(name, index, &t));
+  RequireStep(CreateOutputTerminal(name, index, &t) && t);
   return t;
 }
 
 template <class I>
 Ref<IEnumInputTerminal> ListOf(std::initializer_list<I*> inputs) {
   Ref<IInputTerminalListBuilder> list;
-  EXPECT_TRUE(CreateInputTerminalList(&list));
+  RequireStep(CreateInputTerminalList(&list) && list);
   for (I* input : inputs) EXPECT_TRUE(list->Add(input));
   Ref<IEnumInputTerminal> e;
   list->GetEnum(&e);

@@ -9,6 +9,7 @@
 
 #include "dspbuild/terminal_test_doubles.h"
 #include "config/log_capture.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ using terminal_doubles::Word;
 
 Ref<IInputTerminal> Input(const std::string& name) {
   Ref<IInputTerminal> t;
-  EXPECT_TRUE(CreateInputTerminal(name.c_str(), -1, &t));
+  RequireStep(CreateInputTerminal(name.c_str(), -1, &t) && t);
   return t;
 }
 
 Ref<IOutputTerminal> Output(const std::string& name) {
   Ref<IOutputTerminal> t;
-  EXPECT_TRUE(CreateOutputTerminal(name.c_str(), -1, &t));
+  RequireStep(CreateOutputTerminal(name.c_str(), -1, &t) && t);
   return t;
 }
 
@@ -39,7 +40,7 @@ std::string Numbered(char letter, int n) {
 struct Router {
   explicit Router(int inputs) {
     Ref<IInputTerminalListBuilder> list;
-    EXPECT_TRUE(CreateInputTerminalList(&list));
+    RequireStep(CreateInputTerminalList(&list) && list);
     for (int i = 0; i < inputs; ++i) {
       in.push_back(Input(Numbered('A', i + 1)));
       list->Add(in.back().get());
@@ -47,7 +48,7 @@ struct Router {
     Ref<IEnumInputTerminal> group;
     list->GetEnum(&group);
     Ref<IOutputTerminalTrait> trait;
-    EXPECT_TRUE(CreateTerminalSelectorTrait(group.get(), &trait, &selector));
+    RequireStep(CreateTerminalSelectorTrait(group.get(), &trait, &selector) && trait && selector);
     out = Output("B1");
     EXPECT_TRUE(out->SetTrait(trait.get()));
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
+
 namespace {
 
 using Entry = LinkEntry<IUpdateListEntry, PPSUpdateList>;
@@ -37,7 +39,7 @@ class Item : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
 Ref<Item> MakeItem(const std::string& name) {
   Ref<Item> item;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<Item>>(NullStruct{}, &item, name));
+  RequireStep(CreateObject<RCObject2Ex<Item>>(NullStruct{}, &item, name) && item);
   return item;
 }
 

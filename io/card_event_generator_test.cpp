@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "io/card_event_test_doubles.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<int32_t> FiredA(const ScriptedAction& action) {
 
 Ref<IQexEventGenerator> Surround(SurroundGenerator which) {
   Ref<IQexEventGenerator> generator;
-  EXPECT_TRUE(CreateSurroundEventGenerator(which, &generator));
+  RequireStep(CreateSurroundEventGenerator(which, &generator) && generator);
   return generator;
 }
 
@@ -97,7 +98,7 @@ TEST(SurroundEventGenerator, TakesItsSourcesFeedback) {
 
 Ref<IQexEventGenerator> Cobranet(CobranetGenerator which) {
   Ref<IQexEventGenerator> generator;
-  EXPECT_TRUE(CreateCobranetEventGenerator(which, &generator));
+  RequireStep(CreateCobranetEventGenerator(which, &generator) && generator);
   return generator;
 }
 
@@ -218,7 +219,7 @@ Ref<TargetProvider> MakeProvider(bool answer) {
 // one owner (which switches the pin on).
 struct Pin {
   Pin() {
-    EXPECT_TRUE(CreateGpioPinGenerator(&generator));
+    RequireStep(CreateGpioPinGenerator(&generator) && generator);
     analog = Watch(generator.get(), "ANALOG", nullptr, &analogEvent);
     on = Watch(generator.get(), "ON", nullptr, &onEvent);
     off = Watch(generator.get(), "F", nullptr, &offEvent);

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "io/io_card.h"
 
 namespace {
 
 Ref<IGlobalChannelMapper> MakeMapper() {
   Ref<IGlobalChannelMapper> mapper;
-  EXPECT_TRUE(CreateGlobalChannelMapper(&mapper));
+  RequireStep(CreateGlobalChannelMapper(&mapper) && mapper);
   return mapper;
 }
 
@@ -21,8 +22,8 @@ Ref<IGlobalChannelMapper> MakeMapper() {
 Ref<IIOCardAudio> MakeCard(const char* text, int32_t inputs, int32_t outputs) {
   Ref<IIOCard> card;
   Ref<IIOCardAudio> audio;
-  EXPECT_TRUE(CreateIOCard(160, 0, kAudioCardKind, text, &card));
-  EXPECT_TRUE(QueryAudioCard(card.get(), &audio));
+  RequireStep(CreateIOCard(160, 0, kAudioCardKind, text, &card) && card);
+  RequireStep(QueryAudioCard(card.get(), &audio) && audio);
   EXPECT_TRUE(audio->SetChannelCount(kInputDirection, inputs));
   EXPECT_TRUE(audio->SetChannelCount(kOutputDirection, outputs));
   return audio;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "io/card_test_doubles.h"
 #include "io/io_card.h"
 
@@ -19,13 +20,13 @@ using card_doubles::CommandRecordingHost;
 
 Ref<CommandRecordingHost> MakeHost() {
   Ref<ICardHost> host;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<CommandRecordingHost>>(NullStruct{}, &host));
+  RequireStep(CreateObject<RCObject2Ex<CommandRecordingHost>>(NullStruct{}, &host) && host);
   return Ref<CommandRecordingHost>(static_cast<CommandRecordingHost*>(host.get()));
 }
 
 Ref<IIOCard> MakeGpioCard() {
   Ref<IIOCard> card;
-  EXPECT_TRUE(CreateIOCard(160, 9, kGpioCardKind, "GPIO", &card));
+  RequireStep(CreateIOCard(160, 9, kGpioCardKind, "GPIO", &card) && card);
   return card;
 }
 

@@ -11,6 +11,7 @@
 #include "config/name.h"
 #include "config/log_capture.h"
 #include "config/trace_log.h"
+#include "framework/step_test_support.h"
 #include "io/card_event_test_doubles.h"
 #include "io/card_host.h"
 
@@ -30,8 +31,8 @@ std::vector<int32_t> Supported(IIOCardAudio* card, int32_t direction) {
 Ref<IIOCardAudio> MakeAudioCard(const char* text, uint32_t unit = 160, uint32_t slot = 0) {
   Ref<IIOCard> card;
   Ref<IIOCardAudio> audio;
-  EXPECT_TRUE(CreateIOCard(unit, slot, kAudioCardKind, text, &card)) << text;
-  EXPECT_TRUE(QueryAudioCard(card.get(), &audio)) << text;
+  RequireStep(CreateIOCard(unit, slot, kAudioCardKind, text, &card) && card, text);
+  RequireStep(QueryAudioCard(card.get(), &audio) && audio, text);
   return audio;
 }
 
@@ -279,7 +280,7 @@ class RecordingHost : public RCObjectRootEx<RCObjectSingleThreadModel>,
 
 Ref<RecordingHost> MakeHost() {
   Ref<ICardHost> host;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<RecordingHost>>(NullStruct{}, &host));
+  RequireStep(CreateObject<RCObject2Ex<RecordingHost>>(NullStruct{}, &host) && host);
   return Ref<RecordingHost>(static_cast<RecordingHost*>(host.get()));
 }
 
@@ -389,16 +390,16 @@ using event_test::SetSourceState;
 struct NotifiedCard {
   NotifiedCard(int32_t kind, uint32_t slot, const char* text) {
     host = MakeHost();
-    EXPECT_TRUE(CreateIOCard(160, slot, kind, text, &card));
+    RequireStep(CreateIOCard(160, slot, kind, text, &card) && card, text);
     EXPECT_TRUE(card->AttachHost(host.get()));
-    EXPECT_TRUE(card->GetEventEquipment(&equipment));
+    RequireStep(card->GetEventEquipment(&equipment) && equipment);
   }
   int32_t Notify(uint32_t code, uint32_t value) {
     return host->attached.at(0)->OnCardNotify(card->GetCardId(), code, value);
   }
   Ref<IQexEventGenerator> Generator(const char* name) {
     Ref<IQexEventGenerator> generator;
-    EXPECT_TRUE(equipment->GetEventGenerator(name, 1, &generator)) << name;
+    RequireStep(equipment->GetEventGenerator(name, 1, &generator) && generator, name);
     return generator;
   }
   Ref<RecordingHost> host;

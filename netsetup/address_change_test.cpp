@@ -18,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "framework/step_test_support.h"
 #include "netsetup/address_dialog_model.h"
 #include "netsetup/socket_ex.h"
 #include "platform/ipv4.h"
@@ -105,7 +106,7 @@ std::unique_ptr<devsim::DeviceSimulator> StartSimulator(const devsim::SimulatedD
   config.discoveryPort = 0;
   config.devices = {device};
   auto simulator = std::make_unique<devsim::DeviceSimulator>(config);
-  EXPECT_TRUE(simulator->Start());
+  RequireStep(simulator->Start());
   return simulator;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "netsetup/version_resource_writer.h"
 
 namespace wistra {
@@ -16,7 +17,7 @@ Ref<IFileVersionInfo> FromTables(std::vector<VersionStringTable> tables) {
   content.translations = {{0x0409, 0x04B0}};
   std::vector<uint8_t> resource = BuildVersionResource(content);
   Ref<IFileVersionInfo> info;
-  EXPECT_TRUE(CreateFileVersionInfoFromResource(resource, &info));
+  RequireStep(CreateFileVersionInfoFromResource(resource, &info) && info);
   return info;
 }
 

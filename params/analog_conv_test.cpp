@@ -4,21 +4,23 @@
 
 #include <string>
 
+#include "framework/step_test_support.h"
+
 namespace {
 
 Ref<IAnalogConv> Linear(float min, float max, float res, int32_t prec = 0) {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLinear(min, max, res, prec, &c));
+  RequireStep(GetCnvLinear(min, max, res, prec, &c) && c);
   return c;
 }
 Ref<IAnalogConv> LinearX(float min, float max, float res, int32_t prec = 0) {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLinearX(min, max, -999.0f, res, prec, &c));
+  RequireStep(GetCnvLinearX(min, max, -999.0f, res, prec, &c) && c);
   return c;
 }
 Ref<IAnalogConv> Log(float min, float max, float res) {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLog(min, max, res, 0, &c));
+  RequireStep(GetCnvLog(min, max, res, 0, &c) && c);
   return c;
 }
 

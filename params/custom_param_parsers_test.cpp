@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "framework/step_test_support.h"
+
 namespace {
 
 template <class I>
 I* Typed(int32_t index, int32_t kind) {
   Ref<ICustomParamParser> typed;
-  EXPECT_TRUE(CustomParamParserTable[index]->GetTypedParser(kind, &typed)) << "parser " << index;
+  RequireStep(CustomParamParserTable[index]->GetTypedParser(kind, &typed) && typed, "parser " + std::to_string(index));
   return static_cast<I*>(typed.get());
 }
 ICPPAnalog* Analog(int32_t index) { return Typed<ICPPAnalog>(index, kCppKindAnalog); }

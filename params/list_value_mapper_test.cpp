@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "framework/step_test_support.h"
 #include "params/default_preset.h"
 
 namespace {
 
 Ref<IListValueMapper> Mapper(uint16_t min, uint16_t max, uint16_t offset, bool grow) {
   Ref<IListValueMapper> m;
-  EXPECT_TRUE(CreateListValueMapperWithOffset(&m, min, max, offset, grow));
+  RequireStep(CreateListValueMapperWithOffset(&m, min, max, offset, grow) && m);
   return m;
 }
 

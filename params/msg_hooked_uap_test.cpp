@@ -9,6 +9,7 @@
 
 #include "control/action_uap.h"
 #include "control/message_formatter.h"
+#include "framework/step_test_support.h"
 #include "params/uap_test_doubles.h"
 
 namespace {
@@ -17,7 +18,7 @@ using namespace uap_test;
 
 Ref<IMessageFormatter> Text(const char* text) {
   Ref<IMessageFormatter> f;
-  EXPECT_TRUE(CreateMessageFormatterText(text, &f));
+  RequireStep(CreateMessageFormatterText(text, &f) && f);
   return f;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "params/pps_creators.h"
 #include "params/pps_test_doubles.h"
 #include "params/uap_test_doubles.h"
@@ -23,8 +24,9 @@ _Base* Band(const Ref<IProcessingParameterSet>& set) { return static_cast<_Base*
 
 Ref<IProcessingParameterSet> MakeBand(int32_t band, bool polarity = false) {
   Ref<IProcessingParameterSet> set;
-  EXPECT_TRUE(CreateProcessingPS_CrossoverBand(band, 500.0f, 3, -6.0f, false, polarity, 2000.0f, 12,
-                                               true, &set));
+  RequireStep(CreateProcessingPS_CrossoverBand(band, 500.0f, 3, -6.0f, false, polarity, 2000.0f, 12,
+                                               true, &set) &&
+              set);
   return set;
 }
 

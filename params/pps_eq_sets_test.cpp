@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/message_formatter.h"
+#include "framework/step_test_support.h"
 #include "params/analog_conv.h"
 #include "params/pps_creators.h"
 #include "params/pps_test_doubles.h"
@@ -29,7 +30,7 @@ std::string Text(IMessageFormatter* f) {
 
 Ref<IProcessingParameterSet> MakeFilter(float gainRange = 15.0f, uint16_t type = 0) {
   Ref<IProcessingParameterSet> set;
-  EXPECT_TRUE(CreateProcessingPS_Filter(gainRange, 1000.0f, 1.4f, 3.0f, -12.0f, type, false, &set));
+  RequireStep(CreateProcessingPS_Filter(gainRange, 1000.0f, 1.4f, 3.0f, -12.0f, type, false, &set) && set);
   return set;
 }
 
@@ -41,8 +42,9 @@ ProcessingPS_Filter* Filter(const Ref<IProcessingParameterSet>& set) {
 // converter of the range it should have been made with.
 float Held(IUAP_Analog* p, bool log, float min, float max, float resolution) {
   Ref<IAnalogConv> converter;
-  EXPECT_TRUE(log ? GetCnvLog(min, max, resolution, 0, &converter)
-                  : GetCnvLinear(min, max, resolution, 0, &converter));
+  RequireStep((log ? GetCnvLog(min, max, resolution, 0, &converter)
+                    : GetCnvLinear(min, max, resolution, 0, &converter)) &&
+              converter);
   return converter->StepToValue(p->GetStep());
 }
 
@@ -173,7 +175,7 @@ TEST(ArrayEQSet, QuantityAngleAndKeptParts) {
 // 1), id 3 "Three" (index 2), and one TWOWAY preset.
 Ref<ISpeakerEQParamSet> Presets() {
   Ref<ISpeakerEQParamSet> presets;
-  EXPECT_TRUE(CreateSpeakerEQParamSet(&presets));
+  RequireStep(CreateSpeakerEQParamSet(&presets) && presets);
   SINGLE_PARAM single{};
   EXPECT_TRUE(presets->AddParam(5, "Lobby", &single));
   EXPECT_TRUE(presets->AddParam(-1, "3", &single));

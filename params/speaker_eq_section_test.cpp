@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/message_list.h"
+#include "framework/step_test_support.h"
 #include "params/custom_param_parsers.h"
 
 namespace {
@@ -34,19 +35,19 @@ bool Parse(ISpeakerEQParamSet* set, const std::string& text) {
 
 Ref<ISpeakerEQParamSet> NewSet() {
   Ref<ISpeakerEQParamSet> set;
-  EXPECT_TRUE(CreateSpeakerEQParamSet(&set));
+  RequireStep(CreateSpeakerEQParamSet(&set) && set);
   return set;
 }
 
 template <class T>
 Ref<ISpeakerEQParamGroupBuilder<T>> GroupOf(ISpeakerEQParamSet* set) {
   Ref<ISpeakerEQParamGroupBuilder<T>> group;
-  EXPECT_TRUE(set->GetGroup(&group));
+  RequireStep(set->GetGroup(&group) && group);
   return group;
 }
 
 ICPPList* ParserOf(ISpeakerEQParamGroup_Base* group, Ref<ICustomParamParser>* keep) {
-  EXPECT_TRUE(group->GetParser(keep));
+  RequireStep(group->GetParser(keep) && *keep);
   Ref<ICustomParamParser> typed;
   EXPECT_TRUE((*keep)->GetTypedParser(kCppKindList, &typed));
   EXPECT_FALSE((*keep)->GetTypedParser(kCppKindAnalog, &typed));
@@ -55,7 +56,7 @@ ICPPList* ParserOf(ISpeakerEQParamGroup_Base* group, Ref<ICustomParamParser>* ke
 
 std::vector<std::string> NamesOf(ISpeakerEQParamGroup_Base* group) {
   Ref<IMessageList> list;
-  EXPECT_TRUE(group->GetNameList(&list));
+  RequireStep(group->GetNameList(&list) && list);
   std::vector<std::string> names;
   for (int32_t i = 0; i < list->Count(); ++i) {
     const char* text = nullptr;

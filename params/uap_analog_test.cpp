@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "params/custom_param_parsers.h"
 #include "params/uap_test_doubles.h"
 #include "params/user_accessible_parameter.h"
@@ -17,20 +18,20 @@ constexpr float kResolution = 0.1f;
 
 Ref<IAnalogConv> LevelConv() {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLinear(-60.0f, 12.0f, kResolution, 0, &c));
+  RequireStep(GetCnvLinear(-60.0f, 12.0f, kResolution, 0, &c) && c);
   return c;
 }
 
 // -60..12 with -999 as its off value below the range.
 Ref<IAnalogConv> LevelConvX() {
   Ref<IAnalogConv> c;
-  EXPECT_TRUE(GetCnvLinearX(-60.0f, 12.0f, -999.0f, kResolution, 0, &c));
+  RequireStep(GetCnvLinearX(-60.0f, 12.0f, -999.0f, kResolution, 0, &c) && c);
   return c;
 }
 
 Ref<IUAP_Analog> Level(float value, int32_t flags = 0) {
   Ref<IUAP_Analog> p;
-  EXPECT_TRUE(CreateUapAnalog(value, flags, LevelConv().get(), &p));
+  RequireStep(CreateUapAnalog(value, flags, LevelConv().get(), &p) && p);
   return p;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/step_test_support.h"
 #include "params/custom_param_parsers.h"
 #include "params/uap_test_doubles.h"
 
@@ -27,7 +28,7 @@ std::string ValueText(IUserAccessibleParameter* p, uint32_t free, bool* ok = nul
 
 Ref<IUAP_Custom> Packed(int32_t count, const char* flags) {
   Ref<IUAP_Custom> p;
-  EXPECT_TRUE(CreateUapPackedOnOff(count, flags, &p));
+  RequireStep(CreateUapPackedOnOff(count, flags, &p) && p);
   return p;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "params/uap_test_doubles.h"
 #include "params/user_accessible_parameter.h"
 
@@ -86,7 +87,7 @@ TEST(UapOnOff, StatesAndTexts) {
 
 Ref<IUAP_List> List(uint16_t value, uint16_t min, uint16_t max, int32_t flags) {
   Ref<IUAP_List> p;
-  EXPECT_TRUE(CreateUapList(value, min, max, flags, &p));
+  RequireStep(CreateUapList(value, min, max, flags, &p) && p);
   return p;
 }
 

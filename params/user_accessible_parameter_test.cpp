@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "params/custom_param_parsers.h"
 #include "params/uap_test_doubles.h"
 
@@ -19,13 +20,13 @@ using namespace uap_test;
 
 Ref<IUAP_OnOff> OnOff(bool value, int32_t flags = 0) {
   Ref<IUAP_OnOff> p;
-  EXPECT_TRUE(CreateUapOnOff(value, flags, &p));
+  RequireStep(CreateUapOnOff(value, flags, &p) && p);
   return p;
 }
 
 Ref<IUAP_Analog> Level(float value) {
   Ref<IUAP_Analog> p;
-  EXPECT_TRUE(CreateUapAnalogLinear(value, -60.0f, 12.0f, 0.1f, 0, &p));
+  RequireStep(CreateUapAnalogLinear(value, -60.0f, 12.0f, 0.1f, 0, &p) && p);
   return p;
 }
 

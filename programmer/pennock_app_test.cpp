@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "platform/activation_listener.h"
 #include "platform/diagnostics.h"
 #include "platform/scratch_folder.h"
@@ -44,14 +45,14 @@ class PennockStartup : public ::testing::Test {
 
   static std::string LatestFile(const CPennockApp& app, DeviceFamily family) {
     Ref<IFirmwareInfo> info;
-    EXPECT_TRUE(app.collection(family)->GetLatest(&info));
+    RequireStep(app.collection(family)->GetLatest(&info) && info);
     std::string path;
     if (!info->GetPath(&path)) return "N/A";
     return path;
   }
   static size_t Count(const CPennockApp& app, DeviceFamily family) {
     Ref<IEnumFirmwareInfo> it;
-    EXPECT_EQ(app.collection(family)->Enumerate(&it), S_OK);
+    RequireStep(app.collection(family)->Enumerate(&it) == S_OK && it);
     size_t n = 0;
     Ref<IFirmwareInfo> info[1];
     while (it->Next(info, nullptr) == S_OK) ++n;

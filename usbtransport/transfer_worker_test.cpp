@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "usbtransport/simulated_usb_device.h"
 #include "usbtransport/yoxtel.h"
 
@@ -29,9 +30,9 @@ class TransferWorkerTest : public ::testing::Test {
 
   uint16_t Submit(uint8_t type, uint16_t value, std::vector<uint8_t> data, uint32_t timeoutMs) {
     std::unique_ptr<USBPacket> packet;
-    EXPECT_EQ(MakeTransaction(type, value, data.data(), static_cast<uint16_t>(data.size()),
-                              timeoutMs, &packet),
-              S_OK);
+    RequireStep(MakeTransaction(type, value, data.data(), static_cast<uint16_t>(data.size()), timeoutMs,
+                                &packet) == S_OK &&
+                packet);
     const uint16_t sequence = packet->sequence;
     std::lock_guard lock(queues.lock);
     queues.pending.push_back(std::move(packet));

@@ -17,6 +17,7 @@
 #include "control/action_macro.h"
 #include "dspbuild/setup_text_writer.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "io/card_test_doubles.h"
 #include "params/processing_parameter_set.h"
 #include "params/uap_accessors.h"
@@ -357,7 +358,7 @@ Ref<card_doubles::CommandRecordingHost> AttachHost(Loaded& r) {
   Ref<IIOCard> card;
   EXPECT_TRUE(r.config->GetCardInSlot(0, &card));
   Ref<ICardHost> host;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<card_doubles::CommandRecordingHost>>(NullStruct{}, &host));
+  RequireStep(CreateObject<RCObject2Ex<card_doubles::CommandRecordingHost>>(NullStruct{}, &host) && host);
   EXPECT_TRUE(card && card->AttachHost(host.get()));
   return Ref<card_doubles::CommandRecordingHost>(static_cast<card_doubles::CommandRecordingHost*>(host.get()));
 }

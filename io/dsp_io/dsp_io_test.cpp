@@ -13,6 +13,7 @@
 
 #include "config/log_capture.h"
 #include "dspbuild/optimizer_test_doubles.h"
+#include "framework/step_test_support.h"
 #include "io/card_test_doubles.h"
 #include "io/inout_common/card_channel.h"
 
@@ -27,32 +28,35 @@ using Commands = std::vector<std::pair<uint32_t, uint32_t>>;
 
 Ref<InputCardParamAndMeter> MakeInputChannel(IIOCardAudio* card, int32_t channel) {
   Ref<InputCardParamAndMeter> made;
-  EXPECT_TRUE(CreateInputCardParamAndMeter({card, 0, channel, 0x3F, false, 0.0f, 0.0f, false, false, false}, &made));
+  RequireStep(
+      CreateInputCardParamAndMeter({card, 0, channel, 0x3F, false, 0.0f, 0.0f, false, false, false}, &made) && made);
   return made;
 }
 
 Ref<OutputCardParamAndMeter> MakeOutputChannel(IIOCardAudio* card, int32_t channel) {
   Ref<OutputCardParamAndMeter> made;
-  EXPECT_TRUE(CreateOutputCardParamAndMeter({card, 0, channel, 0xE00, 4.0f, 0.0f, false, false}, &made));
+  RequireStep(CreateOutputCardParamAndMeter({card, 0, channel, 0xE00, 4.0f, 0.0f, false, false}, &made) && made);
   return made;
 }
 
 // An input module whose output terminal has the global channel as index.
 Ref<IQuantizedModule> MakeInput(InputCardParamAndMeter* channel, int32_t global) {
   Ref<IOutputTerminal> terminal;
-  EXPECT_TRUE(CreateOutputTerminal("B1", global, &terminal));
+  RequireStep(CreateOutputTerminal("B1", global, &terminal) && terminal);
   Ref<IQuantizedModule> module;
-  EXPECT_TRUE(Input::CreateQModule(("Mics%INB" + std::to_string(global + 1)).c_str(), channel, terminal.get(),
-                                   &module));
+  RequireStep(Input::CreateQModule(("Mics%INB" + std::to_string(global + 1)).c_str(), channel, terminal.get(),
+                                   &module) &&
+              module);
   return module;
 }
 
 Ref<IQuantizedModule> MakeOutput(OutputCardParamAndMeter* channel, int32_t global) {
   Ref<IInputTerminal> terminal;
-  EXPECT_TRUE(CreateInputTerminal("A1", global, &terminal));
+  RequireStep(CreateInputTerminal("A1", global, &terminal) && terminal);
   Ref<IQuantizedModule> module;
-  EXPECT_TRUE(Output::CreateQModule(("Spk%OUTA" + std::to_string(global + 1)).c_str(), channel, terminal.get(),
-                                    &module));
+  RequireStep(Output::CreateQModule(("Spk%OUTA" + std::to_string(global + 1)).c_str(), channel, terminal.get(),
+                                    &module) &&
+              module);
   return module;
 }
 
@@ -197,7 +201,7 @@ Placed Place(bool output, std::vector<int32_t> globals) {
       p.channels.push_back(c.get());
     }
   }
-  EXPECT_TRUE(p.modules.front()->CreateProcObjBuilder(&p.builder));
+  RequireStep(p.modules.front()->CreateProcObjBuilder(&p.builder) && p.builder);
   for (auto& m : p.modules) EXPECT_TRUE(p.builder->AddModule(m.get()));
   return p;
 }
@@ -323,12 +327,12 @@ class ForeignModule : public QuantizeModule {
 
 Ref<IQuantizedModule> MakeForeign(int32_t type, int32_t outputIndex) {
   Ref<IQuantizedModule> made;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<ForeignModule>>(NullStruct{}, &made, "foreign", type));
+  RequireStep(CreateObject<RCObject2Ex<ForeignModule>>(NullStruct{}, &made, "foreign", type) && made);
   auto* m = static_cast<ForeignModule*>(made.get());
-  EXPECT_TRUE(m->CreateTerminalLists());
+  RequireStep(m->CreateTerminalLists());
   if (outputIndex != -2) {
     Ref<IOutputTerminal> t;
-    EXPECT_TRUE(CreateOutputTerminal("B1", outputIndex, &t));
+    RequireStep(CreateOutputTerminal("B1", outputIndex, &t) && t);
     EXPECT_TRUE(m->AddOutputTerminal(t.get()));
   }
   return made;

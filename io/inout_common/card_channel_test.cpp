@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dspbuild/meter_info.h"
+#include "framework/step_test_support.h"
 #include "io/card_test_doubles.h"
 #include "params/uap_accessors.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 int32_t CountMembers(ParamAndMeterBase* channel) {
   Ref<IEnumXXX<IUserAccessibleParameter>> members;
-  EXPECT_TRUE(channel->EnumGroupingMembers(&members));
+  RequireStep(channel->EnumGroupingMembers(&members) && members);
   int32_t n = 0;
   Ref<IUserAccessibleParameter> uap;
   while (members->Next(1, &uap, nullptr) == S_OK) ++n;

@@ -18,6 +18,7 @@
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "dspbuild/terminal_test_doubles.h"
 #include "dspbuild/terminal_walk.h"
+#include "framework/step_test_support.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using module_test::QuantizeRecorder;
 Ref<IGUIModule> MakeLoopback(const char* text, Ref<IAction>* action = nullptr) {
   ConfigTextCursor rest(text, true);
   Ref<IGUIModule> module;
-  EXPECT_TRUE(Loopback::CreateGModule("Fb", "", 4, &rest, nullptr, action, &module)) << text;
+  RequireStep(Loopback::CreateGModule("Fb", "", 4, &rest, nullptr, action, &module) && module, text);
   return module;
 }
 
@@ -48,13 +49,13 @@ std::vector<IInputTerminal*> Connected(IOutputTerminal* output) {
 
 Ref<IInputTerminal> InputOf(IModuleBase* module, const char* name) {
   Ref<IInputTerminal> t;
-  EXPECT_TRUE(FindInputTerminalOf(module, name, &t)) << name;
+  RequireStep(FindInputTerminalOf(module, name, &t) && t, name);
   return t;
 }
 
 Ref<IOutputTerminal> OutputOf(IModuleBase* module, const char* name) {
   Ref<IOutputTerminal> t;
-  EXPECT_TRUE(FindOutputTerminalOf(module, name, &t)) << name;
+  RequireStep(FindOutputTerminalOf(module, name, &t) && t, name);
   return t;
 }
 
@@ -123,7 +124,7 @@ struct Feedback {
   Ref<Address> address = Make<Address>(0x40);
 
   explicit Feedback(bool connectInput) {
-    EXPECT_TRUE(CreateOutputTerminal("B3", 2, &producer));
+    RequireStep(CreateOutputTerminal("B3", 2, &producer) && producer);
     producer->SetAddress(address.get());
     if (connectInput) {
       EXPECT_TRUE(producer->Connect(InputOf(loop.get(), "A1").get()));
@@ -131,7 +132,7 @@ struct Feedback {
     Ref<IOutputTerminal> b1 = OutputOf(loop.get(), "B1");
     const char* names[3] = {"A1", "A2", "A3"};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_TRUE(CreateInputTerminal(names[i], i, &consumers[i]));
+      RequireStep(CreateInputTerminal(names[i], i, &consumers[i]) && consumers[i]);
       EXPECT_TRUE(b1->Connect(consumers[i].get()));
     }
   }

@@ -18,6 +18,7 @@
 #include "control/action_macro.h"
 #include "control/grouping_interfaces.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "params/user_accessible_parameter.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST(StandardIODesign, ModulesBindByChannelCounts) {
 std::vector<int32_t> OutputIndexes(IGUIModule* module) {
   std::vector<int32_t> indexes;
   Ref<IEnumOutputTerminal> outputs;
-  EXPECT_TRUE(module->EnumOutputTerminals(&outputs));
+  RequireStep(module->EnumOutputTerminals(&outputs) && outputs);
   outputs->Reset();
   Ref<IOutputTerminal> t;
   while (outputs->Next(1, &t, nullptr) == S_OK) indexes.push_back(t->GetIndex());

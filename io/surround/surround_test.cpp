@@ -17,6 +17,7 @@
 #include "control/action_macro.h"
 #include "dspbuild/module_test_support.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "io/card_host.h"
 #include "io/inout_common/extern_holder_bridge.h"
 #include "io/io_card.h"
@@ -297,8 +298,8 @@ struct Hosted {
 
 Hosted AttachHost(LoadedDesign& r, int32_t slot) {
   Hosted h;
-  EXPECT_TRUE(r.config->GetCardInSlot(slot, &h.card));
-  EXPECT_TRUE(CreateObject<DecoderHost>(NullStruct{}, &h.host));
+  RequireStep(r.config->GetCardInSlot(slot, &h.card) && h.card);
+  RequireStep(CreateObject<DecoderHost>(NullStruct{}, &h.host) && h.host);
   EXPECT_TRUE(h.card->AttachHost(h.host.get()));
   return h;
 }

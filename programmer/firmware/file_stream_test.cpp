@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "framework/rc_object.h"
+#include "framework/step_test_support.h"
 #include "programmer/firmware/bit_file_header.h"
 #include "programmer/firmware/test_files.h"
 
@@ -49,9 +50,9 @@ class FileStreamTest : public ::testing::Test {
   // A new stream with the file loaded in mode; the load's result in *hr.
   Ref<IStream> Open(const std::string& path, uint32_t mode, HRESULT* hr) {
     Ref<IStream> stream;
-    EXPECT_TRUE(CreateFileStream(&stream));
+    RequireStep(CreateFileStream(&stream) && stream);
     Ref<IPersistFile> file;
-    EXPECT_TRUE(QueryFace(stream.get(), IID_IPersistFile, &file));
+    RequireStep(QueryFace(stream.get(), IID_IPersistFile, &file) && file);
     *hr = file->Load(path, mode);
     return stream;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "platform/scratch_folder.h"
 #include "programmer/firmware/firmware_version.h"
 
@@ -36,14 +37,14 @@ class FirmwareCatalogTest : public ::testing::Test {
 
   Ref<IFirmwareCol> Make(Creator create, std::vector<std::string> patterns) {
     Ref<IFirmwareCol> col;
-    EXPECT_TRUE(create(patterns, &col));
+    RequireStep(create(patterns, &col) && col);
     return col;
   }
 
   Entry Describe(IFirmwareInfo* info) {
     Entry e;
     Ref<IFirmwareVersion> version;
-    EXPECT_TRUE(info->GetVersion(&version));
+    RequireStep(info->GetVersion(&version) && version);
     EXPECT_TRUE(version->GetText(&e.version));
     std::string path;
     if (info->GetPath(&path)) {
@@ -55,7 +56,7 @@ class FirmwareCatalogTest : public ::testing::Test {
 
   std::vector<Entry> List(IFirmwareCol* col) {
     Ref<IEnumFirmwareInfo> it;
-    EXPECT_EQ(col->Enumerate(&it), S_OK);
+    RequireStep(col->Enumerate(&it) == S_OK && it);
     std::vector<Entry> entries;
     Ref<IFirmwareInfo> info[1];
     while (it->Next(info, nullptr) == S_OK) entries.push_back(Describe(info[0].get()));
@@ -64,7 +65,7 @@ class FirmwareCatalogTest : public ::testing::Test {
 
   Entry Latest(IFirmwareCol* col) {
     Ref<IFirmwareInfo> info;
-    EXPECT_TRUE(col->GetLatest(&info));
+    RequireStep(col->GetLatest(&info) && info);
     return Describe(info.get());
   }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "framework/step_test_support.h"
+
 namespace {
 
 using Rule = bool (*)(std::string_view, Ref<IFirmwareVersion>*);
@@ -97,22 +99,22 @@ TEST(FirmwareVersionRules, FailedRuleLeavesTheOutParameterAlone) {
 
 Ref<IFirmwareVersion> NewQex(uint32_t major, uint32_t minor) {
   Ref<IFirmwareVersion> v;
-  EXPECT_TRUE(CreateFirmwareVersionForQexNew(major, minor, &v));
+  RequireStep(CreateFirmwareVersionForQexNew(major, minor, &v) && v);
   return v;
 }
 Ref<IFirmwareVersion> OldMirel(uint32_t build) {
   Ref<IFirmwareVersion> v;
-  EXPECT_TRUE(CreateFirmwareVersionForMirelOld(build, &v));
+  RequireStep(CreateFirmwareVersionForMirelOld(build, &v) && v);
   return v;
 }
 Ref<IFirmwareVersion> NewWrendal(uint32_t major, uint32_t minor) {
   Ref<IFirmwareVersion> v;
-  EXPECT_TRUE(CreateFirmwareVersionForWrendalNew(major, minor, &v));
+  RequireStep(CreateFirmwareVersionForWrendalNew(major, minor, &v) && v);
   return v;
 }
 Ref<IFirmwareVersion> NA() {
   Ref<IFirmwareVersion> v;
-  EXPECT_TRUE(GetFirmwareVersionNA(&v));
+  RequireStep(GetFirmwareVersionNA(&v) && v);
   return v;
 }
 

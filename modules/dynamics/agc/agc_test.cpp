@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/step_test_support.h"
 #include "modules/dynamics/agc/qmodule.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
 #include "modules/processing/filters/tables.h"
@@ -148,7 +149,7 @@ std::vector<Ref<IOutputTerminal>> Feed(IModuleBase* module, const std::vector<st
   std::vector<Ref<IOutputTerminal>> sources;
   for (const std::string& input : inputs) {
     Ref<IOutputTerminal> source;
-    EXPECT_TRUE(CreateOutputTerminal("S", static_cast<int32_t>(sources.size()), &source));
+    RequireStep(CreateOutputTerminal("S", static_cast<int32_t>(sources.size()), &source) && source);
     EXPECT_TRUE(ConnectToInput(source.get(), module, input.c_str()));
     sources.push_back(source);
   }

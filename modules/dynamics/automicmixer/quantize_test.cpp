@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dspbuild/optimizer_test_doubles.h"
+#include "framework/step_test_support.h"
 #include "modules/dynamics/automicmixer/gate_control.h"
 #include "modules/dynamics/automicmixer/mixer_test_support.h"
 #include "modules/processing/filters/param_and_meter.h"
@@ -26,7 +27,7 @@ using optimizer_doubles::PathOf;
 
 Ref<IOutputTerminal> Output(IModuleBase* module, const char* name) {
   Ref<IOutputTerminal> out;
-  EXPECT_TRUE(FindOutputTerminalOf(module, name, &out)) << name;
+  RequireStep(FindOutputTerminalOf(module, name, &out) && out, name);
   return out;
 }
 

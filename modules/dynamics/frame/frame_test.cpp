@@ -11,6 +11,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/setup_text_writer_test_double.h"
 #include "dspbuild/terminal_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/dynamics/frame/dynamics_frame.h"
 #include "params/custom_param_parsers.h"
 
@@ -248,7 +249,7 @@ struct BlockFixture {
       names.push_back(name);
       modules.emplace_back(design.Add({names.back().c_str(), 47, {}, 2, 1, 16}));
     }
-    EXPECT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work));
+    RequireStep(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work) && work);
   }
   bool Allocate(int32_t capacity, const DynamicsBlock& layout = kMono) {
     return AllocateDynamicsBlock(modules, capacity, 0xB280, layout, table.Root(), work.get());

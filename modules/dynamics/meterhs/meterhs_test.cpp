@@ -14,6 +14,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "modules/dynamics/meterhs/gmodule.h"
 #include "modules/dynamics/meterhs/meter_procedure.h"
 #include "modules/dynamics/meterhs/meterhs.h"
@@ -38,9 +39,9 @@ MeterHS::GModule* AsMeter(IGUIModule* module) { return static_cast<MeterHS::GMod
 // The design meter's DSP module, quantized alone.
 Ref<IQuantizedModule> Quantized(IGUIModule* module) {
   RecordingQuantizeHelper helper;
-  EXPECT_TRUE(module->Quantize(&helper));
+  RequireStep(module->Quantize(&helper) && !helper.modules.empty());
   EXPECT_EQ(helper.modules.size(), 1u);
-  return helper.modules.empty() ? nullptr : helper.modules.front();
+  return helper.modules.front();
 }
 
 bool WriteType(IQuantizedModule* module, uint32_t type) {
@@ -183,7 +184,7 @@ struct ThreeMeters {
     const char* names[] = {"M1", "M2", "M4"};
     for (int i = 0; i < 3; ++i) {
       Ref<IGUIModule> module;
-      EXPECT_TRUE(Make(names[i], texts[i], &module));
+      RequireStep(Make(names[i], texts[i], &module) && module, names[i]);
       designs.push_back(module);
       modules.push_back(Quantized(module.get()));
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dspbuild/module_root.h"
+#include "framework/step_test_support.h"
 #include "modules/dynamics/frame/dynamics_test_support.h"
 #include "modules/dynamics/peakrmslimiter/gmodule.h"
 #include "modules/dynamics/peakrmslimiter/peakrmslimiter.h"
@@ -35,7 +36,7 @@ GModule* AsLimiter(IGUIModule* module) { return static_cast<GModule*>(module); }
 // Every module the quantize step registered, in order.
 std::vector<Ref<IQuantizedModule>> QuantizeAll(IGUIModule* module) {
   RecordingQuantizeHelper helper;
-  EXPECT_TRUE(module->Quantize(&helper));
+  RequireStep(module->Quantize(&helper));
   return helper.modules;
 }
 
@@ -71,7 +72,7 @@ std::vector<uint32_t> AreaWords(const FakeTable& table, int32_t size) {
 
 std::vector<std::string> InputNames(IModuleBase* module) {
   Ref<IEnumInputTerminal> inputs;
-  EXPECT_TRUE(module->EnumInputTerminals(&inputs));
+  RequireStep(module->EnumInputTerminals(&inputs) && inputs);
   return optimizer_doubles::Names(inputs.get());
 }
 

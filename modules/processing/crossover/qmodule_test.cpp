@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dspbuild/terminal_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/crossover/crossover.h"
 #include "modules/processing/crossover/param_and_meter.h"
 #include "modules/processing/family_test_support.h"
@@ -28,12 +29,12 @@ Floats Half(float gain, float base) {
 // module writes.
 struct Rig {
   Rig(int32_t kind, bool withWriters = true) {
-    EXPECT_TRUE(Crossover::CreateParamAndMeter(2, &info));
+    RequireStep(Crossover::CreateParamAndMeter(2, &info) && info);
     bands = Crossover::ParamAndMeter::From(info.get());
-    EXPECT_TRUE(bands->AddBand(kind, 500, 12, 0, false, false, 5000, 12));
+    RequireStep(bands->AddBand(kind, 500, 12, 0, false, false, 5000, 12));
     set = bands->ParameterSetAt(0);
     auto create = kind == Crossover::kMidBand ? Crossover::CreateQM_XOver_Mid : Crossover::CreateQM_XOver_Edge;
-    EXPECT_TRUE(create("X%1", true, set, nullptr, &module));
+    RequireStep(create("X%1", true, set, nullptr, &module) && module);
     if (withWriters) GiveWriters();
   }
   void GiveWriters() { EXPECT_TRUE(module->SetParamWriter(gain.get(), coefficients.get())); }

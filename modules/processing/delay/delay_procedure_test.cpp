@@ -10,6 +10,7 @@
 #include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/delay/param_and_meter.h"
@@ -24,11 +25,12 @@ struct Line {
   Line(const char* name, int32_t taps) {
     const float time[8] = {0.001f, 0.002f, 0.003f, 0.004f, 0.005f, 0.006f, 0.007f, 0.008f};
     const uint8_t bypass[8] = {};
-    EXPECT_TRUE(Delay::CreateParamAndMeter(taps, time, bypass, &params));
+    RequireStep(Delay::CreateParamAndMeter(taps, time, bypass, &params) && params);
     std::vector<IProcessingParameterSet*> sets;
     for (int32_t i = 0; i < taps; ++i) sets.push_back(params->ParameterSetAt(i));
     // Outputs of a module of its own.
-    EXPECT_TRUE(Delay::CreateQModule(name, sets.data(), sets.data() + sets.size(), nullptr, nullptr, &module));
+    RequireStep(Delay::CreateQModule(name, sets.data(), sets.data() + sets.size(), nullptr, nullptr, &module) &&
+                module);
   }
   Ref<Delay::ParamAndMeter> params;
   Ref<IQuantizedModule> module;

@@ -10,6 +10,7 @@
 #include "config/log_capture.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 
 using namespace optimizer_doubles;
@@ -48,7 +49,7 @@ class BandModule : public QuantizeModule {
 BandModule* MakeFilter(const char* name, int32_t bands, std::vector<Ref<IQuantizedModule>>* keep,
                        int32_t type = -1) {
   Ref<IQuantizedModule> m;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<BandModule>>(NullStruct{}, &m, name, type < 0 ? bands + 1 : type, bands));
+  RequireStep(CreateObject<RCObject2Ex<BandModule>>(NullStruct{}, &m, name, type < 0 ? bands + 1 : type, bands) && m);
   keep->push_back(m);
   return static_cast<BandModule*>(m.get());
 }
@@ -65,16 +66,16 @@ float FloatAt(const FakeTable& table, size_t chunk, int32_t offset) {
 Ref<IProcedureObj> BuildObject(bool highQ, std::initializer_list<BandModule*> modules) {
   Ref<IProcObjBuilder> builder;
   Ref<IProcedureObj> object;
-  EXPECT_TRUE(Filters::CreateProcObjBuilder(highQ, &builder));
+  RequireStep(Filters::CreateProcObjBuilder(highQ, &builder) && builder);
   for (BandModule* module : modules) EXPECT_TRUE(builder->AddModule(module));
-  EXPECT_TRUE(builder->Build(&object));
-  if (object) ObjectFigures(object.get());
+  RequireStep(builder->Build(&object) && object);
+  ObjectFigures(object.get());
   return object;
 }
 
 // A table and work memory to allocate into.
 struct Target {
-  Target() { EXPECT_TRUE(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work)); }
+  Target() { RequireStep(CreateObject<RCObject2<FakeWorkMemory>>(NullStruct{}, &work) && work); }
   bool Allocate(IProcedureObj* object) { return object->Allocate(table.Root(), work.get(), nullptr); }
   FakeTable table;
   Ref<FakeWorkMemory> work;

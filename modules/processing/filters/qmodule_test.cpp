@@ -8,6 +8,7 @@
 #include "config/log_capture.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
 #include "params/processing_parameter_set.h"
@@ -22,18 +23,18 @@ constexpr uint32_t kFill = 0xC5C5C5C5u;
 // the gain word in chunk 0, the coefficient block in chunk 1.
 struct Rig {
   explicit Rig(int32_t bandCount, bool withWriters = true) {
-    EXPECT_TRUE(Filters::CreateParamAndMeter(bandCount, &info));
+    RequireStep(Filters::CreateParamAndMeter(bandCount, &info) && info);
     bands = Filters::ParamAndMeter::From(info.get());
-    for (int32_t i = 0; i < bandCount; ++i) EXPECT_TRUE(bands->AddBand(20, 1000, 1, 0, -12, 0, false));
-    EXPECT_TRUE(Filters::CreateQModuleWithTerminals("PEQ", info.get(), true, &module));
+    for (int32_t i = 0; i < bandCount; ++i) RequireStep(bands->AddBand(20, 1000, 1, 0, -12, 0, false));
+    RequireStep(Filters::CreateQModuleWithTerminals("PEQ", info.get(), true, &module) && module);
     q = static_cast<Filters::QModule*>(module.get());
     Ref<IProcTableBuilder> block, coefficients;
     Ref<IProcTableAllocator> child;
-    EXPECT_TRUE(table.Root()->Allocate(4, &block));
-    EXPECT_TRUE(block->CreateChild(0, &child));
-    EXPECT_TRUE(child->Allocate(16 * bandCount, &coefficients));
-    EXPECT_TRUE(block->GetWriter(0, 4, &gainWriter));
-    EXPECT_TRUE(coefficients->GetWriter(0, 16 * bandCount, &coeffWriter));
+    RequireStep(table.Root()->Allocate(4, &block) && block);
+    RequireStep(block->CreateChild(0, &child) && child);
+    RequireStep(child->Allocate(16 * bandCount, &coefficients) && coefficients);
+    RequireStep(block->GetWriter(0, 4, &gainWriter) && gainWriter);
+    RequireStep(coefficients->GetWriter(0, 16 * bandCount, &coeffWriter) && coeffWriter);
     if (withWriters) GiveWriters();
   }
 
@@ -42,7 +43,7 @@ struct Rig {
   // What band's parameter set hands its writers.
   bool Fire(int32_t band, const std::vector<float>& record, int32_t flag) {
     Ref<IProcessingParameterSet> set;
-    EXPECT_TRUE(bands->GetBand(band, &set));
+    RequireStep(bands->GetBand(band, &set) && set);
     return static_cast<ProcessingParameterSet*>(set.get())
         ->WriteToListeners(record.data(), static_cast<uint32_t>(record.size() * sizeof(float)), flag);
   }

@@ -10,6 +10,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/proc_table_interfaces.h"
 #include "dspbuild/terminal_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/gain/gain.h"
 #include "modules/processing/gain/qmodule.h"
@@ -21,8 +22,8 @@ namespace {
 // A gain stage's list and its DSP module with terminals of its own.
 struct Stage {
   explicit Stage(const char* name, float level = 0.0f) {
-    EXPECT_TRUE(Gain::CreateParamAndMeter(level, false, &params));
-    EXPECT_TRUE(Gain::CreateQModule(name, params.get(), true, &module));
+    RequireStep(Gain::CreateParamAndMeter(level, false, &params) && params);
+    RequireStep(Gain::CreateQModule(name, params.get(), true, &module) && module);
   }
   Ref<IGroupingInfo> params;
   Ref<IQuantizedModule> module;

@@ -7,6 +7,7 @@
 
 #include "config/log_capture.h"
 #include "framework/link_list.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/filters/iir_procedure.h"
 #include "modules/processing/geq/geq.h"
@@ -20,10 +21,10 @@ using Floats = std::vector<float>;
 // their own, and what the module writes through its two writers.
 struct Rig {
   explicit Rig(bool withWriters = true, const char* name = "EQ1") {
-    EXPECT_TRUE(CreateUpdateList<QMUpdateList>(true, &build, &list));
+    RequireStep(CreateUpdateList<QMUpdateList>(true, &build, &list) && list);
     const Floats zeros(31, 0.0f);
-    EXPECT_TRUE(GraphicEQ::CreateParamAndMeter({zeros.data(), false, false}, &info));
-    EXPECT_TRUE(GraphicEQ::CreateQModule(name, info.get(), true, &module));
+    RequireStep(GraphicEQ::CreateParamAndMeter({zeros.data(), false, false}, &info) && info);
+    RequireStep(GraphicEQ::CreateQModule(name, info.get(), true, &module) && module);
     q = static_cast<GraphicEQ::QModule*>(module.get());
     if (withWriters) GiveWriters();
   }

@@ -10,6 +10,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "dspbuild/quantize_module.h"
 #include "dspbuild/proc_table_interfaces.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 
 using namespace optimizer_doubles;
@@ -51,7 +52,7 @@ class MatrixModule : public QuantizeModule {
 MatrixModule* MakeModule(int32_t inputs, int32_t outputs, std::vector<Ref<IQuantizedModule>>* keep,
                          int32_t type = kMatrixModuleType) {
   Ref<IQuantizedModule> m;
-  EXPECT_TRUE(CreateObject<RCObject2Ex<MatrixModule>>(NullStruct{}, &m, type, inputs, outputs));
+  RequireStep(CreateObject<RCObject2Ex<MatrixModule>>(NullStruct{}, &m, type, inputs, outputs) && m);
   keep->push_back(m);
   return static_cast<MatrixModule*>(m.get());
 }
@@ -59,9 +60,9 @@ MatrixModule* MakeModule(int32_t inputs, int32_t outputs, std::vector<Ref<IQuant
 Ref<IProcedureObj> BuildObject(MatrixModule* module, int32_t inputs, int32_t outputs) {
   Ref<IProcObjBuilder> builder;
   Ref<IProcedureObj> object;
-  EXPECT_TRUE(MatrixHS::CreateProcObjBuilder(inputs, outputs, &builder));
+  RequireStep(MatrixHS::CreateProcObjBuilder(inputs, outputs, &builder) && builder);
   EXPECT_TRUE(builder->AddModule(module));
-  EXPECT_TRUE(builder->Build(&object));
+  RequireStep(builder->Build(&object) && object);
   return object;
 }
 

@@ -8,6 +8,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "modules/processing/family_test_support.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/matrix/param_and_meter.h"
 #include "params/processing_parameter_set.h"
@@ -21,8 +22,8 @@ struct Matrix : DspModuleFixture<MatrixHS::ParamAndMeter> {
   explicit Matrix(int32_t n) {
     static const uint8_t mute[MatrixHS::kMaxChannels][MatrixHS::kMaxChannels] = {};
     static const float level[MatrixHS::kMaxChannels][MatrixHS::kMaxChannels] = {};
-    EXPECT_TRUE(MatrixHS::CreateParamAndMeter(n, n, mute, level, &parameters));
-    EXPECT_TRUE(MatrixHS::CreateQModule("Mat", parameters.get(), &module));
+    RequireStep(MatrixHS::CreateParamAndMeter(n, n, mute, level, &parameters) && parameters);
+    RequireStep(MatrixHS::CreateQModule("Mat", parameters.get(), &module) && module);
   }
 
   // What the gain set of input i into output j hands its writers.

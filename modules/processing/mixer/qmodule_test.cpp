@@ -8,6 +8,7 @@
 #include "dspbuild/optimizer_test_doubles.h"
 #include "modules/processing/family_test_support.h"
 #include "dspbuild/proc_obj_builder.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/mixer/param_and_meter.h"
 #include "params/processing_parameter_set.h"
@@ -28,8 +29,8 @@ struct Mixer2 : DspModuleFixture<Mixer::ParamAndMeter, Mixer::QModule> {
     record.crosspoint.assign(static_cast<size_t>(inputs * outputs), 0);
     record.outputGain.assign(static_cast<size_t>(outputs), 0.0f);
     record.outputMute.assign(static_cast<size_t>(outputs), 0);
-    EXPECT_TRUE(Mixer::CreateParamAndMeter(record, &parameters));
-    EXPECT_TRUE(Mixer::CreateQModule("Mix", parameters.get(), &module));
+    RequireStep(Mixer::CreateParamAndMeter(record, &parameters) && parameters);
+    RequireStep(Mixer::CreateQModule("Mix", parameters.get(), &module) && module);
   }
 
   Mixer::QModule* Q() const { return Dsp(); }

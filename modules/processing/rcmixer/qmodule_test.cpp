@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dspbuild/optimizer_test_doubles.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/matrix/matrix.h"
 #include "modules/processing/rcmixer/param_and_meter.h"
@@ -22,9 +23,9 @@ constexpr int32_t kInputs = 8;
 // the DSP module.
 struct Rooms : DspModuleFixture<RCMixer::ParamAndMeter, RCMixer::QModule> {
   explicit Rooms(std::vector<bool> deselected = {false, false, false, false}) {
-    EXPECT_TRUE(RCMixer::CreateParamAndMeter(4, &parameters));
-    for (int32_t r = 0; r < 4; ++r) EXPECT_TRUE(parameters->AddRoom(0.0f, deselected[r], -10.0f, 0, false));
-    EXPECT_TRUE(RCMixer::CreateQModule("Rc", parameters.get(), &module));
+    RequireStep(RCMixer::CreateParamAndMeter(4, &parameters) && parameters);
+    for (int32_t r = 0; r < 4; ++r) RequireStep(parameters->AddRoom(0.0f, deselected[r], -10.0f, 0, false));
+    RequireStep(RCMixer::CreateQModule("Rc", parameters.get(), &module) && module);
   }
 
   RCMixer::QModule* Q() const { return Dsp(); }

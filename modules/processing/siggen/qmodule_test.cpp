@@ -13,6 +13,7 @@
 #include "dspbuild/dsp_memory_interfaces.h"
 #include "dspbuild/optimizer_test_doubles.h"
 #include "framework/link_list.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/family_test_support.h"
 #include "modules/processing/siggen/gmodule.h"
 #include "modules/processing/siggen/siggen.h"
@@ -92,13 +93,13 @@ class ExecuteAll : public IMethod<IUpdateListEntry> {
 // the DSP module with the output "B1", and the update list it enlists in.
 struct Generator {
   explicit Generator(const char* text) {
-    EXPECT_TRUE(CreateUpdateList<QMUpdateList>(true, &build, &updates));
+    RequireStep(CreateUpdateList<QMUpdateList>(true, &build, &updates) && updates);
     FakeModuleSetup setup;
     ConfigTextCursor cursor(text, true);
     Ref<IAction> action;
-    EXPECT_TRUE(CreateModule("Gen", "", 1, &cursor, &setup, &action, &design));
+    RequireStep(CreateModule("Gen", "", 1, &cursor, &setup, &action, &design) && design);
     RecordingQuantizeHelper helper;
-    EXPECT_TRUE(design->Quantize(&helper));
+    RequireStep(design->Quantize(&helper));
     if (helper.modules.size() == 1) module = helper.modules[0];
     params = static_cast<GModule_Base*>(static_cast<GUIModule*>(design.get()))->Params();
   }

@@ -11,6 +11,7 @@
 #include "control/bulk_setup_action.h"
 #include "dspbuild/module_setup_test_double.h"
 #include "dspbuild/setup_text_writer_test_double.h"
+#include "framework/step_test_support.h"
 #include "modules/processing/delay/delay.h"
 #include "modules/processing/delay/qmodule.h"
 #include "modules/processing/family_test_support.h"
@@ -57,7 +58,7 @@ std::string Preset(int32_t layout, const char* name, int32_t words, uint32_t fir
 // BASSARRAY2X, Quad in BASSARRAY4X.
 Ref<ISpeakerEQParamSet> Registry() {
   Ref<ISpeakerEQParamSet> registry;
-  EXPECT_TRUE(CreateSpeakerEQParamSet(&registry));
+  RequireStep(CreateSpeakerEQParamSet(&registry) && registry);
   const std::string statements[] = {Preset(1, "Flat", 37, 0x100), Preset(1, "7Voice", 37, 0x200),
                                     Preset(2, "Main", 71, 0x300), Preset(3, "Pair", 39, 0x400),
                                     Preset(4, "Quad", 41, 0x500)};
@@ -84,7 +85,7 @@ bool Make(const char* text, Made* out, ISpeakerEQParamSet* registry) {
 
 int32_t Outputs(IModuleBase* module) {
   Ref<IEnumOutputTerminal> outputs;
-  EXPECT_TRUE(module->EnumOutputTerminals(&outputs));
+  RequireStep(module->EnumOutputTerminals(&outputs) && outputs);
   int32_t n = 0;
   Ref<IOutputTerminal> output;
   while (outputs->Next(1, &output, nullptr) == S_OK) ++n;
