@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,10 +17,12 @@ struct StepFailed : std::runtime_error {
 
 // Fails the case at the caller's line (with the traces in scope there),
 // naming what failed when it is given, and stops it; unless done.
-inline void RequireStep(bool done, std::string_view what = {},
-                        std::source_location where = std::source_location::current()) {
+// The caller's place comes from the builtins std::source_location stands on:
+// clang 14 with this libstdc++ has the builtins but not the class.
+inline void RequireStep(bool done, std::string_view what = {}, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
   if (done) return;
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+  ADD_FAILURE_AT(file, line)
       << "a step this case needs failed" << (what.empty() ? "" : ": ") << what;
   throw StepFailed();
 }
