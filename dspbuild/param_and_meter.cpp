@@ -9,6 +9,7 @@
 #include "config/last_lookup_error.h"
 #include "config/message_buffer.h"
 #include "config/name.h"
+#include "control/action_macro.h"
 #include "control/action_uap.h"
 #include "dspbuild/setup_text_writer.h"
 #include "params/pps_creators.h"
@@ -430,6 +431,18 @@ bool MakeArrayRange(const Ref<IAction>* array, int32_t count, std::vector<IActio
     return false;
   }
   return true;
+}
+
+bool CreateSetActionMacro(ParamAndMeterBase* params, std::span<const SetupParamDescriptor> table,
+                          const void* record, Ref<IAction>* out) {
+  if (!params) return false;
+  const int32_t rows = static_cast<int32_t>(table.size());
+  std::vector<Ref<IAction>> actions(table.size());
+  int32_t filled = 0;
+  if (!params->CreateSetActions(table.data(), rows, record, actions.data(), rows, 0, nullptr, &filled)) return false;
+  std::vector<IAction*> range;
+  if (!MakeArrayRange(actions.data(), filled, &range)) return false;
+  return CreateActionMacroFromRange(range, out);
 }
 
 bool CreateUAPEnumerator(const Ref<IUserAccessibleParameter>* first, const Ref<IUserAccessibleParameter>* last,

@@ -24,6 +24,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,11 @@ class ParamAndMeterBase : public RCObjectRootEx<RCObjectSingleThreadModel>, publ
 // The first count actions of array as the range the action-macro creators
 // take; the array keeps the references and must outlive the range.
 bool MakeArrayRange(const Ref<IAction>* array, int32_t count, std::vector<IAction*>* range);
+
+// The bulk setup action of a parsed record: one set action per row of table,
+// gathered in one action macro.
+bool CreateSetActionMacro(ParamAndMeterBase* params, std::span<const SetupParamDescriptor> table,
+                          const void* record, Ref<IAction>* out);
 
 // An enumerator over a snapshot of [first, last), holding each parameter.
 bool CreateUAPEnumerator(const Ref<IUserAccessibleParameter>* first,

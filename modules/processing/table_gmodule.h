@@ -26,11 +26,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
-#include "control/action_macro.h"
 #include "control/bulk_setup_action.h"
 #include "dspbuild/param_module.h"
 #include "dspbuild/setup_text_writer.h"
@@ -72,17 +70,10 @@ class TableGModule : public ParamModule<PM> {
     return this->params_->FindParameter(path, Table(), Rows(), parser, uap);
   }
 
-  // One set action per table row, in one action macro.
   bool CreateBulkSetupAction(ConfigTextCursor* text, Ref<IAction>* out) override {
     ParamSet record;
-    if (!F::ParseSetupText(*text, &record)) return false;
-    std::vector<Ref<IAction>> actions(F::kSetupParams.size());
-    int32_t filled = 0;
-    if (!this->params_->CreateSetActions(Table(), Rows(), &record, actions.data(), Rows(), 0, nullptr, &filled)) {
-      return false;
-    }
-    std::vector<IAction*> range;
-    return MakeArrayRange(actions.data(), filled, &range) && CreateActionMacroFromRange(range, out);
+    return F::ParseSetupText(*text, &record) &&
+           CreateSetActionMacro(this->params_.get(), F::kSetupParams, &record, out);
   }
 
   int32_t GetLevelMuteNames(uint32_t channel, const char** levelPath, const char** mutePath) override {

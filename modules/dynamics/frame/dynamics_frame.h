@@ -40,9 +40,9 @@
 // Pieces usable on their own: ReadModeAndItemGroups and the item readers
 // (setup_text.h), FindProcedureVariant (procedure_variant.h),
 // AllocateDynamicsBlock (dynamics_block.h), AddSideChainSelector
-// (side_chain_selector.h), LookupLevelMuteRow and CreateSetActionMacro
-// (dynamics_gmodule.h), DynamicsParamAndMeter with its meter and side-chain
-// writer (dynamics_param_and_meter.h).
+// (side_chain_selector.h), LookupLevelMuteRow (dynamics_gmodule.h),
+// CreateSetActionMacro (dspbuild/param_and_meter.h), DynamicsParamAndMeter
+// with its meter and side-chain writer (dynamics_param_and_meter.h).
 
 #include "modules/dynamics/frame/dynamics_block.h"
 #include "modules/dynamics/frame/dynamics_gmodule.h"

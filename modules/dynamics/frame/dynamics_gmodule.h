@@ -29,11 +29,6 @@ struct DynamicsLevelMuteRow {
 int32_t LookupLevelMuteRow(std::span<const DynamicsLevelMuteRow> rows, uint32_t index, const char** first,
                            const char** second);
 
-// The bulk setup action of a parsed record: one set action per row of table,
-// gathered in one action macro.
-bool CreateSetActionMacro(ParamAndMeterBase* params, std::span<const SetupParamDescriptor> table,
-                          const void* record, Ref<IAction>* out);
-
 template <class F, class PM = DynamicsParamAndMeter>
 class DynamicsGModule : public ParamModule<PM> {
  public:

@@ -1,10 +1,8 @@
 #include "modules/processing/filters/record_gmodule.h"
 
-#include <vector>
 
 #include "config/name.h"
 #include "config/qex_config_interfaces.h"
-#include "control/action_macro.h"
 #include "dspbuild/setup_text_writer.h"
 #include "modules/processing/filters/filters.h"
 #include "modules/processing/filters/param_and_meter.h"
@@ -96,14 +94,7 @@ bool RecordGModule::FindParameter(const char* path, Ref<ICustomParamParser>* par
 bool RecordGModule::UpdateAllParameters() { return Bands()->UpdateAllParameters(); }
 
 bool RecordGModule::CreateRecordActions(const void* record, Ref<IAction>* out) {
-  std::vector<Ref<IAction>> actions(static_cast<size_t>(shape_.count));
-  int32_t filled = 0;
-  if (!Bands()->CreateSetActions(shape_.table, shape_.count, record, actions.data(), shape_.count, 0, nullptr,
-                                 &filled)) {
-    return false;
-  }
-  std::vector<IAction*> range;
-  return MakeArrayRange(actions.data(), filled, &range) && CreateActionMacroFromRange(range, out);
+  return CreateSetActionMacro(Bands(), std::span(shape_.table, static_cast<size_t>(shape_.count)), record, out);
 }
 
 bool RecordGModule::ApplyRecord(const void* record) {
