@@ -18,6 +18,7 @@
 #include "netsetup/ip_address_edit.h"
 #include "netsetup/new_network_dlg.h"
 #include "netsetup/stored_network.h"
+#include "platform/dialog_support.h"
 #include "platform/version_resource.h"
 
 namespace wistra {
@@ -97,6 +98,7 @@ void CAddrSetDlgBase::Message(const QString& text, bool information) {
   }
   QMessageBox box(information ? QMessageBox::Information : QMessageBox::Warning, windowTitle(),
                   text, QMessageBox::Ok, this);
+  WidenForTitle(box);
   box.exec();
 }
 

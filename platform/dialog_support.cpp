@@ -13,9 +13,9 @@ namespace {
 // window's icon and three buttons, each about two text lines wide.
 int TitleBarChrome(const QFontMetrics& metrics) { return 8 * metrics.height(); }
 
-// A message box is as wide as its text, so a short message under the
-// program's long title would have the title cut. A spacer across the box's
-// grid is the one width its layout keeps.
+}  // namespace
+
+// A spacer across the box's grid is the one width its layout keeps.
 void WidenForTitle(QMessageBox& box) {
   const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
   const int wanted = metrics.horizontalAdvance(box.windowTitle()) + TitleBarChrome(metrics);
@@ -24,8 +24,6 @@ void WidenForTitle(QMessageBox& box) {
   grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                 grid->columnCount());
 }
-
-}  // namespace
 
 void ShowMessageBox(QWidget* parent, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, parent ? parent->windowTitle() : QString(), QString::fromStdString(text),

@@ -4,8 +4,13 @@
 #include <functional>
 #include <string>
 
+class QMessageBox;
 class QObject;
 class QWidget;
+
+// Widens a message box to show its whole title: a box is as wide as its
+// text, so a short message under a long title would have the title cut.
+void WidenForTitle(QMessageBox& box);
 
 // A modal message with only "OK", titled like `parent`.
 void ShowMessageBox(QWidget* parent, const std::string& text);
